@@ -1,0 +1,86 @@
+# One library target per source folder: every .cpp of the folder (not of its subfolders).
+# Layers link downwards only; DEPS names what the folder may see.
+
+function(blastgrid_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(BLASTGRID_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# blastgrid_library(NAME [DEPS dep...] [SOURCES extra...])
+function(blastgrid_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(APPEND sources ${ARG_SOURCES})
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    blastgrid_warnings(${name})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# blastgrid_executable(NAME OUTPUT_NAME out [DEPS dep...])
+function(blastgrid_executable name)
+  cmake_parse_arguments(ARG "" "OUTPUT_NAME" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  if(ARG_OUTPUT_NAME)
+    set_target_properties(${name} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
+  endif()
+  blastgrid_warnings(${name})
+endfunction()
+
+# One GoogleTest program per tests/ folder, named after the folder it mirrors.
+# blastgrid_test(NAME [DEPS dep...])
+function(blastgrid_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE BLASTGRID_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  blastgrid_warnings(${name})
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# blastgrid_benchmark(NAME [DEPS dep...])
+function(blastgrid_benchmark name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  blastgrid_warnings(${name})
+endfunction()
+
+# blastgrid_fuzzer(NAME SOURCE file [DEPS dep...]); its seeds live in fuzz/corpus/NAME/.
+function(blastgrid_fuzzer name)
+  cmake_parse_arguments(ARG "" "SOURCE" "DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCE})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  blastgrid_warnings(${name})
+endfunction()
+
+# blastgrid_embed_text(VAR FUNCTION name INPUT file): generates a source defining
+# `std::string_view name()` with the file's bytes and appends its path to VAR.
+function(blastgrid_embed_text var)
+  cmake_parse_arguments(ARG "" "FUNCTION;INPUT" "" ${ARGN})
+  get_filename_component(input_name ${ARG_INPUT} NAME)
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/${ARG_FUNCTION}.cpp)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${ARG_INPUT} -DINPUT_NAME=${input_name}
+            -DOUTPUT=${output} -DFUNCTION=${ARG_FUNCTION} -P ${PROJECT_SOURCE_DIR}/cmake/embed_text.cmake
+    DEPENDS ${ARG_INPUT} ${PROJECT_SOURCE_DIR}/cmake/embed_text.cmake
+    COMMENT "Embedding ${input_name}"
+    VERBATIM)
+  set(${var} ${${var}} ${output} PARENT_SCOPE)
+endfunction()

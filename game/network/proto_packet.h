@@ -1,0 +1,26 @@
+#pragma once
+
+#include <google/protobuf/message.h>
+
+#include <memory>
+
+#include "framework/network/packet.h"
+
+// A message id with one ptm message; made for every message sent or received.
+class ProtoPacket final : public framework::Packet {
+public:
+    explicit ProtoPacket(int id) : msgId(id) {}
+    ProtoPacket(int id, std::shared_ptr<google::protobuf::Message> message)
+        : msgId(id), msg_(std::move(message)) {}
+
+    int Id() const override { return msgId; }
+    void Clear() override {}
+
+    const std::shared_ptr<google::protobuf::Message>& Msg() const { return msg_; }
+    void SetMsg(std::shared_ptr<google::protobuf::Message> message) { msg_ = std::move(message); }
+
+    int msgId;
+
+private:
+    std::shared_ptr<google::protobuf::Message> msg_;
+};

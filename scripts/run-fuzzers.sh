@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs every fuzz target in DIR for SECONDS each, starting from its committed seeds in
+# fuzz/corpus/<target>/. New inputs go to a scratch folder so the tree stays clean.
+set -euo pipefail
+dir=${1:?usage: run-fuzzers.sh DIR [SECONDS]}
+seconds=${2:-30}
+root=$(cd "$(dirname "$0")/.." && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+shopt -s nullglob
+targets=("$dir"/*)
+if [ ${#targets[@]} -eq 0 ]; then
+  echo "run-fuzzers: no fuzz targets in $dir" >&2
+  exit 1
+fi
+for target in "${targets[@]}"; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target")
+  seeds="$root/fuzz/corpus/$name"
+  mkdir -p "$scratch/$name"
+  echo "run-fuzzers: $name for ${seconds}s"
+  "$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$scratch/$name/" \
+    "$scratch/$name" "$seeds" 2>"$scratch/$name.log" || {
+    tail -n 60 "$scratch/$name.log" >&2
+    echo "run-fuzzers: $name failed" >&2
+    exit 1
+  }
+  grep -E '^(#[0-9]+.*DONE|stat::number_of_executed_units)' "$scratch/$name.log" || true
+done
+echo "run-fuzzers: all targets passed"
