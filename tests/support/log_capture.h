@@ -21,7 +21,7 @@ public:
     }
     ~LogCapture() { spdlog::set_default_logger(previous_); }
 
-    // Each line as "<level> <text>", e.g. "error parse id failed x".
+    // Each line as "<level> <text>": "error parse id failed x", "warning RPC:Ping".
     std::vector<std::string> Lines() const {
         std::vector<std::string> lines = sink_->last_formatted();
         for (std::string& line : lines) {
