@@ -1,0 +1,34 @@
+#include "game/world/rules/cell_rules.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CellCase {
+    float x;
+    float z;
+    Cell cell;
+};
+
+class CellOfPosition : public testing::TestWithParam<CellCase> {};
+
+TEST_P(CellOfPosition, CoversHalfOpenUnitSquares) {
+    const CellCase& c = GetParam();
+    EXPECT_EQ(CellRules::CellOf(c.x, c.z), c.cell) << c.x << "," << c.z;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CellOfPosition,
+                         testing::Values(CellCase{3.0f, 2.0f, {3, 2}},
+                                         CellCase{3.999f, 2.5f, {3, 2}},
+                                         CellCase{4.0f, 0.0f, {4, 0}},
+                                         CellCase{0.0f, 0.999f, {0, 0}},
+                                         CellCase{-0.5f, -2.7f, {-1, -3}}));
+
+TEST(CellRules, CentreLiesInsideItsCell) {
+    const Cell cell{7, 11};
+    EXPECT_FLOAT_EQ(CellRules::CentreX(cell), 7.5f);
+    EXPECT_FLOAT_EQ(CellRules::CentreZ(cell), 11.5f);
+    EXPECT_EQ(CellRules::CellOf(CellRules::CentreX(cell), CellRules::CentreZ(cell)), cell);
+}
+
+}  // namespace

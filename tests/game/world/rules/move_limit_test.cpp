@@ -1,0 +1,56 @@
+#include "game/world/rules/move_limit.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+constexpr float kSpeed = 4.0f;
+constexpr float kStep = 1.0f / 15.0f;
+
+TEST(MoveLimit, SteadyMovementAtFullSpeedPassesForever) {
+    MoveLimit limit(kSpeed);
+    for (int i = 0; i < 15 * 60; ++i) {
+        limit.Refill(kStep, kSpeed);
+        ASSERT_TRUE(limit.TrySpend(kSpeed * kStep)) << "step " << i;
+    }
+}
+
+TEST(MoveLimit, SustainedOverSpeedIsRefusedOnceTheBurstIsSpent) {
+    MoveLimit limit(kSpeed);
+    int refused = 0;
+    for (int i = 0; i < 60; ++i) {
+        limit.Refill(kStep, kSpeed);
+        refused += limit.TrySpend(2 * kSpeed * kStep) ? 0 : 1;
+    }
+    EXPECT_GT(refused, 0);
+}
+
+TEST(MoveLimit, UpdatesBunchedByJitterPass) {
+    MoveLimit limit(kSpeed);
+    // Four updates' worth of time passes, then the four arrive together.
+    limit.Refill(4 * kStep, kSpeed);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(limit.TrySpend(kSpeed * kStep));
+        limit.Refill(0, kSpeed);
+    }
+}
+
+TEST(MoveLimit, ATeleportIsRefusedAndLeavesTheBudget) {
+    MoveLimit limit(kSpeed);
+    const float before = limit.Budget();
+    EXPECT_FALSE(limit.TrySpend(20.0f));
+    EXPECT_FALSE(limit.TrySpend(std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_FALSE(limit.TrySpend(-1.0f));
+    EXPECT_FLOAT_EQ(limit.Budget(), before);
+}
+
+TEST(MoveLimit, IdleTimeSavesNoMoreThanTheBurst) {
+    MoveLimit limit(kSpeed);
+    limit.Refill(3600, kSpeed);
+    EXPECT_FALSE(limit.TrySpend(kSpeed * 2 * MoveLimit::kSpeedTolerance));
+    EXPECT_TRUE(limit.TrySpend(kSpeed * MoveLimit::kMaxBurstSeconds));
+}
+
+}  // namespace
