@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace framework {
+
+enum class AssetType { Text, Bytes, Template, Font, Sound };
+
+const char* ToString(AssetType type);
+
+// A loaded asset. Text, bytes and sounds carry the file's bytes; a template carries its
+// parsed tree; a font names the face to open (fonts are opened by the text renderer).
+struct Asset {
+    AssetType type = AssetType::Bytes;
+    std::string name;            // the asset path it was asked for, "Assets/..."
+    std::filesystem::path file;  // where it was read from
+    std::string data;
+    nlohmann::json tree;
+    int faceIndex = 0;
+};
+
+}  // namespace framework
