@@ -1,0 +1,95 @@
+#include <spdlog/spdlog.h>
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "server/server.h"
+
+namespace {
+
+std::filesystem::path DefaultDatabase() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::filesystem::path folder =
+        dataHome != nullptr && *dataHome != '\0'
+            ? std::filesystem::path(dataHome)
+            : std::filesystem::path(home != nullptr ? home : ".") / ".local" / "share";
+    return folder / "blastgrid" / "server.db";
+}
+
+std::filesystem::path DefaultAssets() {
+    std::error_code error;
+    const std::filesystem::path beside =
+        std::filesystem::canonical("/proc/self/exe", error).parent_path() / "assets";
+    if (!error && std::filesystem::is_directory(beside)) {
+        return beside;
+    }
+    return std::filesystem::path(BLASTGRID_SOURCE_DIR) / "assets";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ServerOptions options;
+    std::string db = DefaultDatabase().string();
+    std::string assets = DefaultAssets().string();
+    std::string closed;
+    std::string logLevel = "info";
+
+    CLI::App app{"blastgrid-server: the reference game server"};
+    app.add_option("--http-port", options.httpPort, "HTTP port (status, login)")
+        ->capture_default_str();
+    app.add_option("--game-port", options.gamePort, "TCP game port")->capture_default_str();
+    app.add_option("--bind", options.bind, "address to listen on")->capture_default_str();
+    app.add_option("--db", db, "account database file, or :memory:")->capture_default_str();
+    app.add_option("--login-password", options.loginPassword,
+                   "password every login must carry (default: the client's shipped one)");
+    app.add_option("--min-version", options.world.minVersion, "oldest client version accepted")
+        ->capture_default_str();
+    app.add_option("--download-url", options.world.downloadUrl, "where outdated clients are sent")
+        ->capture_default_str();
+    app.add_option("--closed", closed, "answer the status request as closed, with this text");
+    app.add_flag("--dev", options.world.dev, "accept developer commands");
+    app.add_option("--ad-rewards-per-day", options.world.adRewardsPerDay,
+                   "rewarded videos per account and day")
+        ->capture_default_str();
+    app.add_option("--assets", assets, "asset folder holding ProjectRes/Config")
+        ->capture_default_str();
+    app.add_option("--log-level", logLevel, "trace, debug, info, warn, error")
+        ->capture_default_str()
+        ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error"}));
+    CLI11_PARSE(app, argc, argv);
+
+    spdlog::set_level(spdlog::level::from_str(logLevel));
+    if (app.count("--closed") > 0) {
+        options.closed = closed;
+    }
+    if (db != ":memory:") {
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(db).parent_path(), error);
+    }
+    options.db = db;
+    options.configFolder = (std::filesystem::path(assets) / "ProjectRes" / "Config").string();
+
+    // Block the stop signals in every thread the server starts; this one waits for them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    Server server(options);
+    if (!server.Start()) {
+        return 1;
+    }
+    std::cout << "http " << options.bind << ":" << server.HttpPort() << "\n"
+              << "game " << options.bind << ":" << server.GamePort() << std::endl;
+    int received = 0;
+    sigwait(&signals, &received);
+    spdlog::info("server: signal {} received, stopping", received);
+    server.Stop();
+    return 0;
+}

@@ -1,0 +1,134 @@
+#include "server/connection.h"
+
+#include <spdlog/spdlog.h>
+
+#include "game/network/msg_def.h"
+#include "game/network/packet_codec.h"
+
+Connection::Connection(asio::ip::tcp::socket socket, World& world, const MsgDef& registry,
+                       std::function<void(Connection&)> onClosed)
+    : socket_(std::move(socket)),
+      world_(world),
+      registry_(registry),
+      onClosed_(std::move(onClosed)),
+      lastReceived_(Clock::now()) {
+    asio::error_code error;
+    const asio::ip::tcp::endpoint remote = socket_.remote_endpoint(error);
+    peer_ = error ? std::string("unknown peer")
+                  : remote.address().to_string() + ":" + std::to_string(remote.port());
+    socket_.set_option(asio::ip::tcp::no_delay(true), error);
+}
+
+void Connection::Start() {
+    session_ = world_.Connect(*this);
+    spdlog::info("connection {} opened (session {})", peer_, session_);
+    Read();
+}
+
+void Connection::SendFrame(std::span<const std::uint8_t> frame) {
+    if (closing_) {
+        return;
+    }
+    if (pending_.size() + writing_.size() + frame.size() > kMaxQueuedBytes) {
+        Close("outgoing queue over 4 MiB: the client does not read");
+        return;
+    }
+    pending_.insert(pending_.end(), frame.begin(), frame.end());
+    // Everything queued by the current handler goes out in one write.
+    if (!writeInFlight_ && !flushPosted_) {
+        flushPosted_ = true;
+        asio::post(socket_.get_executor(), [self = shared_from_this()] {
+            self->flushPosted_ = false;
+            self->Flush();
+        });
+    }
+}
+
+void Connection::Close(std::string_view reason) {
+    if (closing_) {
+        return;
+    }
+    closing_ = true;
+    spdlog::info("connection {} closing: {}", peer_, reason);
+    asio::post(socket_.get_executor(), [self = shared_from_this()] { self->Finish(); });
+}
+
+void Connection::Read() {
+    socket_.async_read_some(asio::buffer(readBuffer_), [self = shared_from_this()](
+                                                           asio::error_code error, std::size_t n) {
+        if (self->closing_) {
+            return;
+        }
+        if (error) {
+            self->Close(error == asio::error::eof ? "closed by the client" : error.message());
+            return;
+        }
+        self->OnRead(n);
+    });
+}
+
+void Connection::OnRead(std::size_t bytes) {
+    lastReceived_ = Clock::now();
+    reader_.Append(std::span<const std::uint8_t>(readBuffer_.data(), bytes));
+    int length = 0;
+    int flag = 0;
+    std::span<const std::uint8_t> payload;
+    while (!closing_) {
+        const FrameReader::Status status = reader_.Next(length, flag, payload);
+        if (status == FrameReader::Status::NeedMore) {
+            break;
+        }
+        if (status == FrameReader::Status::TooLong) {
+            spdlog::warn("connection {}: frame over 64 KiB", peer_);
+            Close("frame over 64 KiB");
+            return;
+        }
+        PacketCodec::DecodeResult decoded = PacketCodec::DecodePayload(payload, registry_);
+        if (decoded.status == PacketCodec::DecodeStatus::UnknownId) {
+            spdlog::warn("connection {}: {}", peer_, PacketCodec::UnknownIdText(decoded.id));
+            Close("unknown message id");
+            return;
+        }
+        if (decoded.status == PacketCodec::DecodeStatus::BadBody) {
+            spdlog::warn("connection {}: message {} does not decode", peer_, decoded.id);
+            Close("undecodable message");
+            return;
+        }
+        world_.OnPacket(session_, *decoded.packet, lastReceived_);
+    }
+    if (!closing_) {
+        Read();
+    }
+}
+
+void Connection::Flush() {
+    if (closing_ || writeInFlight_ || pending_.empty()) {
+        return;
+    }
+    writing_.swap(pending_);
+    pending_.clear();
+    writeInFlight_ = true;
+    asio::async_write(socket_, asio::buffer(writing_),
+                      [self = shared_from_this()](asio::error_code error, std::size_t) {
+                          self->writeInFlight_ = false;
+                          self->writing_.clear();
+                          if (error) {
+                              self->Close(error.message());
+                              return;
+                          }
+                          self->Flush();
+                      });
+}
+
+void Connection::Finish() {
+    if (finished_) {
+        return;
+    }
+    finished_ = true;
+    world_.Disconnect(session_);
+    asio::error_code ignored;
+    socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    socket_.close(ignored);
+    spdlog::info("connection {} closed (session {})", peer_, session_);
+    onClosed_(*this);
+}

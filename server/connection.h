@@ -1,0 +1,61 @@
+#pragma once
+
+#include <asio.hpp>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/network/frame_reader.h"
+#include "server/player_link.h"
+#include "server/world.h"
+
+class MsgDef;
+
+// One client's TCP connection on the game thread: splits and decodes its frames for the
+// world, and writes what the world sends through a bounded queue.
+class Connection final : public IPlayerLink, public std::enable_shared_from_this<Connection> {
+public:
+    using Clock = std::chrono::steady_clock;
+    // Frames larger than this (id and body) end the connection.
+    static constexpr std::size_t kMaxPacketLength = 64 * 1024;
+    // A client that lets this much pile up unread is dropped.
+    static constexpr std::size_t kMaxQueuedBytes = 4 * 1024 * 1024;
+
+    Connection(asio::ip::tcp::socket socket, World& world, const MsgDef& registry,
+               std::function<void(Connection&)> onClosed);
+
+    void Start();
+    void SendFrame(std::span<const std::uint8_t> frame) override;
+    void Close(std::string_view reason) override;
+
+    const std::string& Peer() const { return peer_; }
+    Clock::time_point LastReceived() const { return lastReceived_; }
+    bool Closing() const { return closing_; }
+
+private:
+    void Read();
+    void OnRead(std::size_t bytes);
+    void Flush();
+    void Finish();
+
+    asio::ip::tcp::socket socket_;
+    World& world_;
+    const MsgDef& registry_;
+    std::function<void(Connection&)> onClosed_;
+    World::SessionId session_ = 0;
+    std::string peer_;
+    FrameReader reader_{kMaxPacketLength};
+    std::array<std::uint8_t, 16 * 1024> readBuffer_{};
+    std::vector<std::uint8_t> pending_;
+    std::vector<std::uint8_t> writing_;
+    bool writeInFlight_ = false;
+    bool flushPosted_ = false;
+    bool closing_ = false;
+    bool finished_ = false;
+    Clock::time_point lastReceived_;
+};

@@ -1,0 +1,94 @@
+#include "server/server.h"
+
+#include <spdlog/spdlog.h>
+
+#include "game/network/msg_def.h"
+#include "server/game_service.h"
+#include "server/http_service.h"
+#include "server/world.h"
+
+namespace {
+constexpr std::int32_t kMapId = 1;
+}
+
+Server::Server(ServerOptions options) : options_(std::move(options)) {}
+
+Server::~Server() {
+    Stop();
+}
+
+bool Server::Start() {
+    if (running_) {
+        return true;
+    }
+    config_.LoadFolder(options_.configFolder);
+    const MapCfg* map = config_.GetMapCfgReader().GetItem(kMapId);
+    if (map == nullptr || map->Width <= 0 || map->Height <= 0 || map->SpawnPoint.empty()) {
+        spdlog::error("server: map {} with a size and spawn points is missing from {}", kMapId,
+                      options_.configFolder);
+        return false;
+    }
+    if (config_.GetRoleCfgReader().datas.empty()) {
+        spdlog::error("server: the role table in {} has no roles", options_.configFolder);
+        return false;
+    }
+    if (!(options_.world.aoiDist > 0)) {
+        spdlog::error("server: the area-of-interest distance must be positive");
+        return false;
+    }
+    if (!store_.Open(options_.db)) {
+        spdlog::error("server: cannot open the account database {}", options_.db);
+        return false;
+    }
+    registry_.Init();
+    world_ = std::make_unique<World>(*map, config_.GetRoleCfgReader(), store_, options_.world);
+    game_ = std::make_unique<GameService>(io_, *world_, registry_);
+    if (!game_->Listen(options_.bind, options_.gamePort)) {
+        game_.reset();
+        world_.reset();
+        store_.Close();
+        return false;
+    }
+    http_ = std::make_unique<HttpService>(
+        io_, *world_,
+        HttpService::Settings{options_.loginPassword, options_.closed,
+                              options_.bind + ":" + std::to_string(game_->Port())});
+    if (!http_->Start(options_.bind, options_.httpPort)) {
+        http_.reset();
+        game_->Stop();
+        io_.run();
+        game_.reset();
+        world_.reset();
+        store_.Close();
+        return false;
+    }
+    running_ = true;
+    thread_ = std::thread([this] { io_.run(); });
+    spdlog::info("server: http on {}:{}, game on {}:{}", options_.bind, http_->Port(),
+                 options_.bind, game_->Port());
+    return true;
+}
+
+void Server::Stop() {
+    if (!running_) {
+        return;
+    }
+    running_ = false;
+    http_->Stop();
+    asio::post(io_, [this] { game_->Stop(); });
+    // The game thread ends once every connection has closed.
+    thread_.join();
+    http_.reset();
+    game_.reset();
+    world_.reset();
+    store_.Close();
+    spdlog::info("server: stopped");
+}
+
+std::uint16_t Server::HttpPort() const {
+    return http_ ? http_->Port() : 0;
+}
+
+std::uint16_t Server::GamePort() const {
+    return game_ ? game_->Port() : 0;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <asio.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include "game/network/msg_def.h"
+#include "game/world/config/config_reader.h"
+#include "server/account_store.h"
+#include "server/server_options.h"
+
+class GameService;
+class HttpService;
+class World;
+
+// The reference game server: the HTTP service (status, login) and the TCP game service, with
+// one game thread that owns the world and the account database.
+class Server {
+public:
+    explicit Server(ServerOptions options);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Loads the tables, opens the database, binds both ports and starts serving; false, with
+    // error lines, when any of it fails.
+    bool Start();
+    // Closes every connection and the database; safe to call more than once.
+    void Stop();
+
+    std::uint16_t HttpPort() const;
+    std::uint16_t GamePort() const;
+
+private:
+    ServerOptions options_;
+    ConfigReader config_;
+    // Our own registry: an embedding client keeps its instance to itself.
+    MsgDef registry_;
+    AccountStore store_;
+    asio::io_context io_;
+    std::unique_ptr<World> world_;
+    std::unique_ptr<GameService> game_;
+    std::unique_ptr<HttpService> http_;
+    std::thread thread_;
+    bool running_ = false;
+};

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <google/protobuf/message.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "game/network/proto_packet.h"
+#include "game/world/config/map_cfg.h"
+#include "game/world/config/role_cfg_reader.h"
+#include "game/world/rules/move_limit.h"
+#include "server/account_store.h"
+#include "server/aoi_grid.h"
+#include "server/player_link.h"
+#include "server/session_tokens.h"
+#include "server/world_settings.h"
+
+class PropertyWriter;
+
+// The one shared world, owned by the game thread: sessions, pawns, their area of interest
+// and every request a client may send. Handlers reject what they do not expect.
+class World {
+public:
+    using Clock = std::chrono::steady_clock;
+    using SessionId = std::uint64_t;
+
+    struct LoginReply {
+        std::uint64_t UID = 0;
+        std::string Token;
+    };
+
+    World(const MapCfg& map, const RoleCfgReader& roles, AccountStore& store,
+          WorldSettings settings);
+
+    // The account of a device (created on first login) and a fresh session token.
+    std::optional<LoginReply> Login(std::string_view deviceId, Clock::time_point now);
+
+    SessionId Connect(IPlayerLink& link);
+    // The connection is gone: its pawn leaves everyone's view.
+    void Disconnect(SessionId session);
+    void OnPacket(SessionId session, const ProtoPacket& packet, Clock::time_point now);
+    void Tick(Clock::time_point now);
+
+    const AOIGrid& Grid() const { return grid_; }
+    std::size_t PlayerCount() const { return players_.size(); }
+
+private:
+    enum class PawnState : std::uint32_t { Normal = 0, Frozen = 1, Dead = 2 };
+
+    struct Player {
+        std::uint64_t entityId = 0;
+        SessionId session = 0;
+        Account account;
+        bool inWorld = false;
+        float x = 0;
+        float z = 0;
+        float rotaY = 0;
+        int cell = 0;
+        PawnState state = PawnState::Normal;
+        float speed = 0;
+        std::uint32_t power = 0;
+        std::uint32_t count = 0;
+        std::uint8_t buffState = 0;
+        MoveLimit moveLimit;
+        Clock::time_point lastMove;
+        bool refusingMoves = false;
+    };
+
+    struct Session {
+        IPlayerLink* link = nullptr;
+        std::uint64_t entityId = 0;  // 0 until verified
+    };
+
+    void Reject(SessionId session, std::string_view why);
+    void OnVerify(SessionId session, Session& state, const google::protobuf::Message& msg,
+                  Clock::time_point now);
+    void OnCheckVersion(Player& player, const google::protobuf::Message& msg);
+    void OnSetPlayerName(Player& player, const google::protobuf::Message& msg);
+    void OnEnterCell(Player& player, Clock::time_point now);
+    void OnMove(Player& player, const google::protobuf::Message& msg, Clock::time_point now);
+    void OnRankBoard(Player& player);
+    void OnAdReward(Player& player);
+    void OnDebugAOI(Player& player);
+    void OnDebugCmd(Player& player, const google::protobuf::Message& msg);
+
+    void ApplyRole(Player& player, const RoleCfg& role);
+    void WriteAllProperties(const Player& player, PropertyWriter& writer) const;
+    // Owner and everyone who sees the pawn.
+    void BroadcastProps(const Player& player, const PropertyWriter& writer);
+    void SendTo(const Player& player, int id, const google::protobuf::Message& msg);
+    void SendFrameTo(const Player& player, const std::vector<std::uint8_t>& frame);
+    void SendAoi(const Player& to, const std::vector<std::string>& records);
+    std::string EnterRecord(const Player& player) const;
+    template <typename Fn>
+    void ForEachWatcher(const Player& player, Fn&& fn);
+    void LeaveWorld(Player& player);
+    std::pair<float, float> ChooseSpawn();
+    const std::vector<Account>& RankBoard();
+
+    const MapCfg& map_;
+    const RoleCfgReader& roles_;
+    AccountStore& store_;
+    WorldSettings settings_;
+    AOIGrid grid_;
+    SessionTokens tokens_;
+    SessionId nextSession_ = 1;
+    std::uint64_t nextEntityId_ = 1;
+    std::size_t nextSpawn_ = 0;
+    std::unordered_map<SessionId, Session> sessions_;
+    std::unordered_map<std::uint64_t, Player> players_;
+    std::unordered_map<std::uint64_t, std::uint64_t> entityOfUid_;
+    std::optional<std::vector<Account>> rankBoard_;
+};
