@@ -16,9 +16,18 @@ protected:
 
 }  // namespace
 
-TweenManager& TweenManager::Default() {
-    static TweenManager manager;
-    return manager;
+TweenManager::TweenManager(Application& app) : app_(&app) {
+    registration_ = SystemRegistration(
+        app, app.AddSystem(
+                 FrameStage::Timers, stage_order::kTweens,
+                 [this] { Update(app_->time().DeltaTime(), app_->time().UnscaledDeltaTime()); },
+                 "tweens"));
+    app.services().Provide<TweenManager>(this);
+}
+
+TweenManager::~TweenManager() {
+    if (app_ != nullptr)
+        app_->services().Remove(this);
 }
 
 std::shared_ptr<TextTween> TweenManager::ToText(TextTween::Getter getter, TextTween::Setter setter,

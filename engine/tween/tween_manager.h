@@ -6,22 +6,25 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/application.h"
 #include "engine/tween/sequence.h"
 #include "engine/tween/tween.h"
 #include "engine/tween/value_tween.h"
 
 namespace engine {
 
-// Owns the running tweens and advances them once per frame (the delayed calls / routines /
-// tweens stage of the frame loop). A tween created during Update starts with the next one.
+// Owns the running tweens and advances them once per frame. A tween created during Update
+// starts with the next one.
 class TweenManager {
 public:
+    // Driven by hand through Update.
     TweenManager() = default;
+    // Driven by the Application at the tween order of the timer stage, and provided to it as
+    // a service (where the transform shortcuts find it).
+    explicit TweenManager(Application& app);
+    ~TweenManager();
     TweenManager(const TweenManager&) = delete;
     TweenManager& operator=(const TweenManager&) = delete;
-
-    // The process-wide manager that the frame loop drives.
-    static TweenManager& Default();
 
     template <class T>
     std::shared_ptr<ValueTween<T>> To(typename ValueTween<T>::Getter getter,
@@ -47,6 +50,8 @@ public:
     std::size_t ActiveCount() const;
 
 private:
+    Application* app_ = nullptr;
+    SystemRegistration registration_;
     std::vector<TweenPtr> running_;
     std::vector<TweenPtr> pending_;
     bool updating_ = false;
