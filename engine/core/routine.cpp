@@ -51,6 +51,9 @@ bool RoutineRunner::Resume(Entry& e) {
 
 void RoutineRunner::Arm(Entry& e) {
     auto& p = Innermost(e.routine);
+    // Every wait ends on a later frame than the one it began in, even when it began at the
+    // update stage before this frame's routine pass.
+    e.resumeFrame = time_.FrameCount() + 1;
     switch (p.wait.kind) {
         case Wait::Kind::Seconds:
             e.resumeAt = time_.TimeSinceStart() + p.wait.amount;
@@ -59,20 +62,22 @@ void RoutineRunner::Arm(Entry& e) {
             e.resumeAt = time_.UnscaledTimeSinceStart() + p.wait.amount;
             break;
         case Wait::Kind::Frames:
-            e.framesLeft = std::max<std::int64_t>(1, static_cast<std::int64_t>(p.wait.amount));
+            e.resumeFrame =
+                time_.FrameCount() + static_cast<std::uint64_t>(std::max(1.0, p.wait.amount));
             break;
         default:
-            e.framesLeft = 1;
             break;
     }
 }
 
 bool RoutineRunner::Ready(Entry& e) {
+    if (time_.FrameCount() < e.resumeFrame)
+        return false;
     auto& p = Innermost(e.routine);
     switch (p.wait.kind) {
         case Wait::Kind::NextFrame:
         case Wait::Kind::Frames:
-            return --e.framesLeft <= 0;
+            return true;
         case Wait::Kind::Seconds:
             return time_.TimeSinceStart() + kTolerance >= e.resumeAt;
         case Wait::Kind::SecondsRealtime:

@@ -142,7 +142,7 @@ private:
         bool stopped = false;
         bool running = false;
         double resumeAt = 0.0;
-        std::int64_t framesLeft = 0;
+        std::uint64_t resumeFrame = 0;  // no wait ends before this frame
     };
 
     // Resumes the innermost routine; returns true when the entry has ended.

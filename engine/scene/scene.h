@@ -8,6 +8,7 @@
 
 #include "engine/core/application.h"
 #include "engine/math/math.h"
+#include "engine/scene/clone_map.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/layer_names.h"
 
