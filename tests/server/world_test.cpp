@@ -1,0 +1,648 @@
+#include "server/world.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <memory>
+
+#include "game/world/config/map_cfg_reader.h"
+#include "ptm/baseMsg.pb.h"
+#include "ptm/cmd.pb.h"
+#include "ptm/lobby.pb.h"
+#include "tests/server/wire_reader.h"
+#include "tests/support/log_capture.h"
+
+namespace {
+
+using Clock = World::Clock;
+
+class FakeLink final : public IPlayerLink {
+public:
+    void SendFrame(std::span<const std::uint8_t> frame) override {
+        bytes.insert(bytes.end(), frame.begin(), frame.end());
+    }
+    void Close(std::string_view reason) override { closed = std::string(reason); }
+
+    std::vector<Received> Take() {
+        std::vector<Received> out = DecodeFrames(bytes);
+        bytes.clear();
+        return out;
+    }
+
+    std::vector<std::uint8_t> bytes;
+    std::string closed;
+};
+
+// 64 x 64 with AOI cells of 16: the first two spawn points lie two AOI cells apart.
+constexpr const char* kMap = R"([{"Id":1,"Width":64,"Height":64,
+    "SpawnPoint":[{"X":8,"Y":8},{"X":40,"Y":8},{"X":8,"Y":40}]}])";
+constexpr const char* kRoles = R"([
+    {"Id":1,"BaseSpeed":4,"BasePower":1,"BaseCount":1},
+    {"Id":2,"BaseSpeed":5,"BasePower":2,"BaseCount":3}])";
+
+struct Client {
+    FakeLink link;
+    World::SessionId session = 0;
+    std::uint64_t entity = 0;
+    float x = 0;
+    float z = 0;
+};
+
+class WorldTest : public testing::Test {
+protected:
+    WorldTest() { Build(WorldSettings{}); }
+
+    void Build(WorldSettings settings) {
+        settings.adRewardsPerDay = 2;
+        world_.reset();
+        if (!store_) {
+            store_ = std::make_unique<AccountStore>();
+            EXPECT_TRUE(store_->Open(":memory:"));
+        }
+        EXPECT_TRUE(maps_.Init(kMap));
+        EXPECT_TRUE(roles_.Init(kRoles));
+        world_ = std::make_unique<World>(*maps_.GetItem(1), roles_, *store_, settings);
+    }
+
+    template <typename T>
+    void Send(Client& c, int id, const T& msg) {
+        world_->OnPacket(c.session, ProtoPacket(id, std::make_shared<T>(msg)), now_);
+    }
+
+    // Logs in, connects and verifies; returns the client with its login replies taken.
+    Client& Verify(const std::string& device) {
+        const auto login = world_->Login(device, now_);
+        EXPECT_TRUE(login.has_value());
+        Client& c = clients_.emplace_back();
+        c.session = world_->Connect(c.link);
+        ptm::ClientVertifyReq req;
+        req.set_uid(login->UID);
+        req.set_token(login->Token);
+        Send(c, ptm::Cmd_ClientVertifyReq, req);
+        const std::vector<Received> replies = c.link.Take();
+        EXPECT_EQ(replies.size(), 2u);
+        if (replies.size() == 2) {
+            c.entity = replies[1].As<ptm::MRolePropsSyncClient>().entityid();
+        }
+        return c;
+    }
+
+    Client& Enter(const std::string& device) {
+        Client& c = Verify(device);
+        Send(c, ptm::Cmd_EnterCellReq, ptm::EnterCellReq());
+        const std::vector<Received> replies = c.link.Take();
+        EXPECT_FALSE(replies.empty());
+        if (!replies.empty()) {
+            const auto& ok = replies[0].As<ptm::EnterCellOk>();
+            c.x = ok.pos().x();
+            c.z = ok.pos().z();
+        }
+        return c;
+    }
+
+    // Walks straight to (x, z) at the role's speed in 1/15 s steps.
+    void Walk(Client& c, float x, float z, float speed = 4.0f) {
+        const float step = speed / 15.0f;
+        while (std::hypot(x - c.x, z - c.z) > 1e-4f) {
+            const float d = std::hypot(x - c.x, z - c.z);
+            const float t = std::min(1.0f, step / d);
+            Move(c, c.x + (x - c.x) * t, c.z + (z - c.z) * t, std::chrono::milliseconds(67));
+        }
+    }
+
+    void Move(Client& c, float x, float z, Clock::duration after) {
+        now_ += after;
+        ptm::MoveReq req;
+        req.mutable_pos()->set_x(x);
+        req.mutable_pos()->set_z(z);
+        Send(c, ptm::Cmd_MoveReq, req);
+        c.x = x;
+        c.z = z;
+    }
+
+    static std::vector<std::pair<bool, std::uint64_t>> AoiOf(const std::vector<Received>& in) {
+        std::vector<std::pair<bool, std::uint64_t>> out;
+        for (const Received& r : in) {
+            if (r.id == ptm::Cmd_EntityAOIS) {
+                for (const AoiEntry& e : ReadAoiRecords(r.As<ptm::EntityAOIS>())) {
+                    out.emplace_back(e.enter, e.entity.entityid());
+                }
+            }
+        }
+        return out;
+    }
+
+    static int CountOf(const std::vector<Received>& in, int id) {
+        return static_cast<int>(
+            std::count_if(in.begin(), in.end(), [id](const Received& r) { return r.id == id; }));
+    }
+
+    Clock::time_point now_ = Clock::time_point() + std::chrono::hours(1);
+    std::unique_ptr<AccountStore> store_;
+    MapCfgReader maps_;
+    RoleCfgReader roles_;
+    std::unique_ptr<World> world_;
+    std::deque<Client> clients_;
+};
+
+// --- verification ---------------------------------------------------------------------------
+
+TEST_F(WorldTest, VerifySendsTheFullPropertyStreamOfANewAccount) {
+    const auto login = world_->Login("device-a", now_);
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->Token.size(), 32u);
+    FakeLink link;
+    const World::SessionId session = world_->Connect(link);
+    ptm::ClientVertifyReq req;
+    req.set_uid(login->UID);
+    req.set_token(login->Token);
+    world_->OnPacket(
+        session,
+        ProtoPacket(ptm::Cmd_ClientVertifyReq, std::make_shared<ptm::ClientVertifyReq>(req)), now_);
+    const std::vector<Received> replies = link.Take();
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[0].id, ptm::Cmd_ClientVertifySucceedRet);
+    ASSERT_EQ(replies[1].id, ptm::Cmd_MRolePropsSyncClient);
+    const auto& props = replies[1].As<ptm::MRolePropsSyncClient>();
+    EXPECT_NE(props.entityid(), 0u);
+    EXPECT_EQ(props.entitydbid(), login->UID);
+    const std::map<std::string, std::string> expected{
+        {"Name", "nil"}, {"State", "0"},  {"Speed", std::to_string(4.0f)}, {"Power", "1"},
+        {"Count", "1"},  {"RoleID", "1"}, {"AdRewardTimes", "0"},          {"BuffState", "0"}};
+    EXPECT_EQ(ReadPawnProperties(props.num(), props.data()), expected);
+    EXPECT_EQ(props.num(), 8u);
+    EXPECT_TRUE(link.closed.empty());
+}
+
+struct RefusalCase {
+    const char* label;
+    bool wrongUid;
+    bool wrongToken;
+    Clock::duration delay;
+};
+
+class VerifyRefusal : public WorldTest, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(VerifyRefusal, ClosesWithoutAnswering) {
+    const RefusalCase& c = GetParam();
+    const auto login = world_->Login("device-a", now_);
+    ASSERT_TRUE(login);
+    FakeLink link;
+    const World::SessionId session = world_->Connect(link);
+    ptm::ClientVertifyReq req;
+    req.set_uid(login->UID + (c.wrongUid ? 1 : 0));
+    req.set_token(c.wrongToken ? std::string(login->Token.size(), '0') : login->Token);
+    world_->OnPacket(
+        session,
+        ProtoPacket(ptm::Cmd_ClientVertifyReq, std::make_shared<ptm::ClientVertifyReq>(req)),
+        now_ + c.delay);
+    EXPECT_TRUE(link.bytes.empty());
+    EXPECT_FALSE(link.closed.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VerifyRefusal,
+                         testing::Values(RefusalCase{"wrong_uid", true, false, {}},
+                                         RefusalCase{"wrong_token", false, true, {}},
+                                         RefusalCase{"expired_token", false, false,
+                                                     std::chrono::minutes(11)}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(WorldTest, ASecondLoginMakesTheFirstTokenInvalid) {
+    const auto first = world_->Login("device-a", now_);
+    const auto second = world_->Login("device-a", now_);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->UID, second->UID);
+    FakeLink link;
+    const World::SessionId session = world_->Connect(link);
+    ptm::ClientVertifyReq req;
+    req.set_uid(first->UID);
+    req.set_token(first->Token);
+    world_->OnPacket(
+        session,
+        ProtoPacket(ptm::Cmd_ClientVertifyReq, std::make_shared<ptm::ClientVertifyReq>(req)), now_);
+    EXPECT_FALSE(link.closed.empty());
+}
+
+TEST_F(WorldTest, AnyRequestBeforeVerificationCloses) {
+    for (const int id : {ptm::Cmd_EnterCellReq, ptm::Cmd_RankBoardReq, ptm::Cmd_HeartBeat}) {
+        FakeLink link;
+        const World::SessionId session = world_->Connect(link);
+        const google::protobuf::Descriptor* type = Registry().GetMsgType(id);
+        world_->OnPacket(
+            session,
+            ProtoPacket(id, std::shared_ptr<google::protobuf::Message>(MsgDef::NewMessage(type))),
+            now_);
+        EXPECT_TRUE(link.bytes.empty()) << id;
+        EXPECT_FALSE(link.closed.empty()) << id;
+        world_->Disconnect(session);
+    }
+}
+
+TEST_F(WorldTest, AMessageOnlyTheServerSendsCloses) {
+    Client& a = Verify("device-a");
+    Send(a, ptm::Cmd_MoveUpdate, ptm::MoveUpdate());
+    EXPECT_EQ(a.link.closed, "unexpected message ptm.MoveUpdate (10056)");
+}
+
+// --- naming ---------------------------------------------------------------------------------
+
+struct NameCase {
+    const char* label;
+    const char* sent;
+    ptm::ESrvErrCode code;
+    const char* stored;
+};
+
+class Naming : public WorldTest, public testing::WithParamInterface<NameCase> {};
+
+TEST_P(Naming, TrimsCountsUtf16UnitsAndAnswersTwice) {
+    const NameCase& c = GetParam();
+    Client& a = Verify("device-a");
+    ptm::SetPlayerNameReq req;
+    req.set_playername(c.sent);
+    Send(a, ptm::Cmd_SetPlayerNameReq, req);
+    const std::vector<Received> replies = a.link.Take();
+    ASSERT_GE(replies.size(), 2u);
+    EXPECT_EQ(replies[0].As<ptm::SetPlayerNameResp>().err(), c.code);
+    EXPECT_EQ(replies[1].As<ptm::ServerError>().errcode(), c.code);
+    EXPECT_EQ(replies.size(), c.code == ptm::NoneError ? 3u : 2u);
+    EXPECT_EQ(store_->Get(1)->Name, c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Naming,
+    testing::Values(NameCase{"two_letters", "ab", ptm::NoneError, "ab"},
+                    NameCase{"six_letters", "abcdef", ptm::NoneError, "abcdef"},
+                    NameCase{"trimmed", "  ab\t", ptm::NoneError, "ab"},
+                    NameCase{"ideographic_space_trimmed", "\u3000ab\u3000", ptm::NoneError, "ab"},
+                    NameCase{"one_letter", "a", ptm::ErrorNameLen, ""},
+                    NameCase{"seven_letters", "abcdefg", ptm::ErrorNameLen, ""},
+                    NameCase{"only_spaces", "      ", ptm::ErrorNameLen, ""},
+                    NameCase{"six_chinese", "炸弹人大作战", ptm::NoneError, "炸弹人大作战"},
+                    NameCase{"three_astral_is_six_units", "😀😀😀", ptm::NoneError, "😀😀😀"},
+                    NameCase{"four_astral_is_eight_units", "😀😀😀😀", ptm::ErrorNameLen, ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(WorldTest, ANameTakenByAnotherAccountIsRefusedAndKeptByItsOwner) {
+    Client& a = Enter("device-a");
+    Client& b = Enter("device-b");
+    ptm::SetPlayerNameReq req;
+    req.set_playername("bomber");
+    Send(a, ptm::Cmd_SetPlayerNameReq, req);
+    a.link.Take();
+    b.link.Take();
+    req.set_playername(" bomber ");
+    Send(b, ptm::Cmd_SetPlayerNameReq, req);
+    const std::vector<Received> replies = b.link.Take();
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[0].As<ptm::SetPlayerNameResp>().err(), ptm::NameAlreadyExist);
+    EXPECT_EQ(replies[1].As<ptm::ServerError>().errcode(), ptm::NameAlreadyExist);
+    EXPECT_EQ(store_->Get(1)->Name, "bomber");
+    EXPECT_EQ(store_->Get(2)->Name, "");
+}
+
+TEST_F(WorldTest, ANewNameReachesTheOwnerAndEveryoneWhoSeesThePawn) {
+    Client& a = Enter("device-a");
+    Client& b = Enter("device-b");
+    Client& far = Enter("device-c");  // third spawn point, out of a's view
+    Walk(b, 20.5f, 8.5f);             // next to a
+    a.link.Take();
+    far.link.Take();
+    ptm::SetPlayerNameReq req;
+    req.set_playername("runner");
+    Send(b, ptm::Cmd_SetPlayerNameReq, req);
+    for (FakeLink* link : {&a.link, &b.link}) {
+        const std::vector<Received> got = link->Take();
+        const auto sync = std::find_if(got.begin(), got.end(), [](const Received& r) {
+            return r.id == ptm::Cmd_PropsSyncClient;
+        });
+        ASSERT_NE(sync, got.end());
+        const auto& msg = sync->As<ptm::PropsSyncClient>();
+        EXPECT_EQ(msg.entityid(), b.entity);
+        EXPECT_EQ(ReadPawnProperties(msg.num(), msg.data()),
+                  (std::map<std::string, std::string>{{"Name", "runner"}}));
+    }
+    EXPECT_EQ(CountOf(far.link.Take(), ptm::Cmd_PropsSyncClient), 0);
+}
+
+// --- entering and the area of interest --------------------------------------------------------
+
+TEST_F(WorldTest, EnterPlacesPawnsOnFreeSpawnCellCentres) {
+    Client& a = Enter("device-a");
+    Client& b = Enter("device-b");
+    EXPECT_FLOAT_EQ(a.x, 8.5f);
+    EXPECT_FLOAT_EQ(a.z, 8.5f);
+    EXPECT_FLOAT_EQ(b.x, 40.5f);
+    EXPECT_FLOAT_EQ(b.z, 8.5f);
+}
+
+TEST_F(WorldTest, EnteringInViewSendsEnterRecordsBothWays) {
+    Client& a = Enter("device-a");
+    Walk(a, 30.5f, 8.5f);  // AOI cell 1: sees the second spawn point's cell
+    a.link.Take();
+    Client& b = Verify("device-b");
+    Send(b, ptm::Cmd_EnterCellReq, ptm::EnterCellReq());
+    const std::vector<Received> toB = b.link.Take();
+    ASSERT_GE(toB.size(), 2u);
+    EXPECT_EQ(toB[0].id, ptm::Cmd_EnterCellOk);
+    EXPECT_EQ(AoiOf(toB), (std::vector<std::pair<bool, std::uint64_t>>{{true, a.entity}}));
+    const std::vector<Received> toA = a.link.Take();
+    EXPECT_EQ(AoiOf(toA), (std::vector<std::pair<bool, std::uint64_t>>{{true, b.entity}}));
+    // The record carries the pawn's type, position and full property stream.
+    const auto& aois = toA[0].As<ptm::EntityAOIS>();
+    const AoiEntry entry = ReadAoiRecords(aois)[0];
+    EXPECT_EQ(entry.entity.entitytype(), "Player");
+    EXPECT_FLOAT_EQ(entry.entity.pos().x(), 40.5f);
+    EXPECT_EQ(ReadPawnProperties(entry.entity.propnum(), entry.entity.properties()).at("Name"),
+              "nil");
+}
+
+TEST_F(WorldTest, CrossingCellsSendsEnterAndLeaveToBothSides) {
+    Client& a = Enter("device-a");  // AOI cell (0, 0)
+    Client& b = Enter("device-b");  // AOI cell (2, 0): out of view
+    EXPECT_TRUE(AoiOf(a.link.Take()).empty());
+    Walk(b, 32.5f, 8.5f);  // still cell 2
+    EXPECT_TRUE(AoiOf(a.link.Take()).empty());
+    Walk(b, 31.5f, 8.5f);  // cell 1: now they see each other
+    EXPECT_EQ(AoiOf(a.link.Take()),
+              (std::vector<std::pair<bool, std::uint64_t>>{{true, b.entity}}));
+    EXPECT_EQ(AoiOf(b.link.Take()),
+              (std::vector<std::pair<bool, std::uint64_t>>{{true, a.entity}}));
+    Walk(b, 32.5f, 8.5f);  // back to cell 2
+    EXPECT_EQ(AoiOf(a.link.Take()),
+              (std::vector<std::pair<bool, std::uint64_t>>{{false, b.entity}}));
+    EXPECT_EQ(AoiOf(b.link.Take()),
+              (std::vector<std::pair<bool, std::uint64_t>>{{false, a.entity}}));
+}
+
+TEST_F(WorldTest, DisconnectSendsLeaveToWatchersOnly) {
+    Client& a = Enter("device-a");
+    Client& b = Enter("device-b");
+    Walk(b, 20.5f, 8.5f);
+    a.link.Take();
+    world_->Disconnect(b.session);
+    EXPECT_EQ(AoiOf(a.link.Take()),
+              (std::vector<std::pair<bool, std::uint64_t>>{{false, b.entity}}));
+    EXPECT_EQ(world_->PlayerCount(), 1u);
+}
+
+TEST_F(WorldTest, EnteringTwiceCloses) {
+    Client& a = Enter("device-a");
+    Send(a, ptm::Cmd_EnterCellReq, ptm::EnterCellReq());
+    EXPECT_EQ(a.link.closed, "entered the world twice");
+}
+
+TEST_F(WorldTest, DebugAOIDescribesTheGrid) {
+    Client& a = Verify("device-a");
+    Send(a, ptm::Cmd_DebugAOIReq, ptm::DebugAOIReq());
+    const std::vector<Received> replies = a.link.Take();
+    ASSERT_EQ(replies.size(), 1u);
+    const auto& resp = replies[0].As<ptm::DebugAOIResp>();
+    EXPECT_FLOAT_EQ(resp.width(), 64);
+    EXPECT_FLOAT_EQ(resp.hegith(), 64);
+    EXPECT_EQ(resp.gridwidthnum(), 4);
+    EXPECT_EQ(resp.gridheightnum(), 4);
+    EXPECT_FLOAT_EQ(resp.aoidist(), 16);
+}
+
+// --- movement ---------------------------------------------------------------------------------
+
+struct MoveCase {
+    const char* label;
+    float dx;
+    float dz;
+    std::chrono::milliseconds after;
+    bool relayed;
+};
+
+class MoveValidation : public WorldTest, public testing::WithParamInterface<MoveCase> {};
+
+TEST_P(MoveValidation, OnlyPlausibleMovesAreRelayed) {
+    const MoveCase& c = GetParam();
+    Client& a = Enter("device-a");
+    Client& b = Enter("device-b");
+    Walk(b, 20.5f, 2.5f);  // in a's view, near the map's edge
+    a.link.Take();
+    Move(b, b.x + c.dx, b.z + c.dz, c.after);
+    const std::vector<Received> got = a.link.Take();
+    ASSERT_EQ(CountOf(got, ptm::Cmd_MoveUpdate), c.relayed ? 1 : 0);
+    if (c.relayed) {
+        const auto& update = got.back().As<ptm::MoveUpdate>();
+        EXPECT_EQ(update.entityid(), b.entity);
+        EXPECT_FLOAT_EQ(update.pos().x(), b.x);
+    }
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MoveValidation,
+    testing::Values(MoveCase{"one_step", 0.26f, 0, std::chrono::milliseconds(67), true},
+                    MoveCase{"standing", 0, 0, std::chrono::milliseconds(67), true},
+                    MoveCase{"late_step_after_a_pause", 2.0f, 0, std::chrono::milliseconds(500),
+                             true},
+                    MoveCase{"teleport", 10.0f, 0, std::chrono::milliseconds(67), false},
+                    MoveCase{"off_the_map", 0, -3.0f, std::chrono::milliseconds(3000), false},
+                    MoveCase{"not_a_number", kNaN, 0, std::chrono::milliseconds(67), false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(WorldTest, UpdatesBunchedByJitterAreRelayedButSustainedSpeedingIsNot) {
+    Client& a = Enter("device-a");
+    Client& b = Enter("device-b");
+    Walk(b, 20.5f, 8.5f);
+    a.link.Take();
+    // Three updates' worth of travel arriving together.
+    now_ += std::chrono::milliseconds(200);
+    for (int i = 0; i < 3; ++i) {
+        Move(b, b.x + 0.26f, b.z, {});
+    }
+    EXPECT_EQ(CountOf(a.link.Take(), ptm::Cmd_MoveUpdate), 3);
+    // Twice the role's speed for two seconds.
+    LogCapture log;
+    int relayed = 0;
+    for (int i = 0; i < 45; ++i) {
+        Move(b, b.x + 0.53f, b.z, std::chrono::milliseconds(67));
+        relayed += CountOf(a.link.Take(), ptm::Cmd_MoveUpdate);
+    }
+    EXPECT_LT(relayed, 45);
+    const auto lines = log.Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) {
+                                return l.find("move not relayed") != std::string::npos;
+                            }),
+              1)
+        << "one line per burst";
+}
+
+TEST_F(WorldTest, MoveBeforeEnteringCloses) {
+    Client& a = Verify("device-a");
+    Move(a, 1, 1, std::chrono::milliseconds(67));
+    EXPECT_FALSE(a.link.closed.empty());
+}
+
+// --- rank board, ad rewards, debug commands, version --------------------------------------------
+
+TEST_F(WorldTest, RankBoardListsAtMostSevenNamedAccountsFromIndexZero) {
+    for (int i = 0; i < 9; ++i) {
+        Client& c = Verify("device-" + std::to_string(i));
+        if (i != 4) {
+            ptm::SetPlayerNameReq req;
+            req.set_playername("p" + std::to_string(i));
+            Send(c, ptm::Cmd_SetPlayerNameReq, req);
+        }
+    }
+    Client& asker = clients_.front();
+    asker.link.Take();
+    Send(asker, ptm::Cmd_RankBoardReq, ptm::RankBoardReq());
+    const std::vector<Received> replies = asker.link.Take();
+    ASSERT_EQ(replies.size(), 1u);
+    const auto& board = replies[0].As<ptm::RankBoardResp>();
+    ASSERT_EQ(board.items_size(), 7);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(board.items(i).index(), static_cast<std::uint32_t>(i));
+        EXPECT_EQ(board.items(i).score(), 0u);
+        EXPECT_NE(board.items(i).playername(), "p4") << "unnamed accounts are not listed";
+    }
+}
+
+TEST_F(WorldTest, AdRewardsStopAtTheDailyLimit) {
+    Client& a = Verify("device-a");
+    std::vector<ptm::ESrvErrCode> codes;
+    for (int i = 0; i < 3; ++i) {
+        Send(a, ptm::Cmd_AdRewardReq, ptm::AdRewardReq());
+        for (const Received& r : a.link.Take()) {
+            if (r.id == ptm::Cmd_AdRewardResp) {
+                codes.push_back(r.As<ptm::AdRewardResp>().err());
+            }
+        }
+    }
+    EXPECT_EQ(codes,
+              (std::vector<ptm::ESrvErrCode>{ptm::NoneError, ptm::NoneError, ptm::AdRewardLimit}));
+    EXPECT_EQ(store_->Get(1)->AdRewardTimes, 2u);
+}
+
+TEST_F(WorldTest, RoleCommandNeedsDevelopmentMode) {
+    Client& a = Verify("device-a");
+    ptm::DebugCmd cmd;
+    cmd.set_cmd("Role");
+    cmd.set_val(2);
+    Send(a, ptm::Cmd_DebugCmd, cmd);
+    EXPECT_TRUE(a.link.Take().empty());
+    EXPECT_TRUE(a.link.closed.empty());
+    EXPECT_EQ(store_->Get(1)->RoleID, 1u);
+}
+
+TEST_F(WorldTest, RoleCommandSwitchesToTheRolesBaseValues) {
+    WorldSettings settings;
+    settings.dev = true;
+    Build(settings);
+    Client& a = Verify("device-a");
+    ptm::DebugCmd cmd;
+    cmd.set_cmd("Role");
+    cmd.set_val(2);
+    Send(a, ptm::Cmd_DebugCmd, cmd);
+    const std::vector<Received> replies = a.link.Take();
+    ASSERT_EQ(replies.size(), 1u);
+    const auto& sync = replies[0].As<ptm::PropsSyncClient>();
+    EXPECT_EQ(
+        ReadPawnProperties(sync.num(), sync.data()),
+        (std::map<std::string, std::string>{
+            {"RoleID", "2"}, {"Speed", std::to_string(5.0f)}, {"Power", "2"}, {"Count", "3"}}));
+    EXPECT_EQ(store_->Get(1)->RoleID, 2u);
+    cmd.set_val(99);
+    Send(a, ptm::Cmd_DebugCmd, cmd);
+    EXPECT_TRUE(a.link.Take().empty());
+}
+
+struct VersionCase {
+    const char* version;
+    ptm::ESrvErrCode code;
+};
+
+class VersionCheck : public WorldTest, public testing::WithParamInterface<VersionCase> {};
+
+TEST_P(VersionCheck, OlderThanTheMinimumIsSentToTheDownloadPage) {
+    WorldSettings settings;
+    settings.minVersion = "VRK.1.2";
+    Build(settings);
+    Client& a = Verify("device-a");
+    ptm::CheckGameVersionReq req;
+    req.set_version(GetParam().version);
+    Send(a, ptm::Cmd_CheckGameVersionReq, req);
+    const std::vector<Received> replies = a.link.Take();
+    ASSERT_EQ(replies.size(), 1u);
+    const auto& resp = replies[0].As<ptm::CheckGameVersionResp>();
+    EXPECT_EQ(resp.errcode(), GetParam().code);
+    EXPECT_EQ(resp.androiddownloadurl().empty(), GetParam().code == ptm::NoneError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VersionCheck,
+                         testing::Values(VersionCase{"VRK.1.0", ptm::LowVerClient},
+                                         VersionCase{"VRK.1.2", ptm::NoneError},
+                                         VersionCase{"VRK.1.10", ptm::NoneError},
+                                         VersionCase{"VRK.2", ptm::NoneError},
+                                         VersionCase{"", ptm::LowVerClient},
+                                         VersionCase{"garbage", ptm::LowVerClient}));
+
+// --- persistence ------------------------------------------------------------------------------
+
+TEST(WorldPersistence, NameAndRoleSurviveARestartOnTheSameFile) {
+    const std::string path = testing::TempDir() + "world_persistence.db";
+    std::remove(path.c_str());
+    MapCfgReader maps;
+    RoleCfgReader roles;
+    ASSERT_TRUE(maps.Init(kMap));
+    ASSERT_TRUE(roles.Init(kRoles));
+    WorldSettings settings;
+    settings.dev = true;
+    const auto now = Clock::now();
+    const auto verify = [&](World& world, FakeLink& link) {
+        const auto login = world.Login("device-a", now);
+        const World::SessionId session = world.Connect(link);
+        ptm::ClientVertifyReq req;
+        req.set_uid(login->UID);
+        req.set_token(login->Token);
+        world.OnPacket(
+            session,
+            ProtoPacket(ptm::Cmd_ClientVertifyReq, std::make_shared<ptm::ClientVertifyReq>(req)),
+            now);
+        return session;
+    };
+    {
+        AccountStore store;
+        ASSERT_TRUE(store.Open(path));
+        World world(*maps.GetItem(1), roles, store, settings);
+        FakeLink link;
+        const World::SessionId session = verify(world, link);
+        ptm::SetPlayerNameReq name;
+        name.set_playername("keeper");
+        world.OnPacket(
+            session,
+            ProtoPacket(ptm::Cmd_SetPlayerNameReq, std::make_shared<ptm::SetPlayerNameReq>(name)),
+            now);
+        ptm::DebugCmd role;
+        role.set_cmd("Role");
+        role.set_val(2);
+        world.OnPacket(session,
+                       ProtoPacket(ptm::Cmd_DebugCmd, std::make_shared<ptm::DebugCmd>(role)), now);
+    }
+    AccountStore store;
+    ASSERT_TRUE(store.Open(path));
+    World world(*maps.GetItem(1), roles, store, settings);
+    FakeLink link;
+    verify(world, link);
+    const std::vector<Received> replies = link.Take();
+    ASSERT_EQ(replies.size(), 2u);
+    const auto& props = replies[1].As<ptm::MRolePropsSyncClient>();
+    const auto values = ReadPawnProperties(props.num(), props.data());
+    EXPECT_EQ(values.at("Name"), "keeper");
+    EXPECT_EQ(values.at("RoleID"), "2");
+    EXPECT_EQ(values.at("Speed"), std::to_string(5.0f));
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::remove((path + suffix).c_str());
+    }
+}
+
+}  // namespace
