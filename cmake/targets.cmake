@@ -67,6 +67,11 @@ function(blastgrid_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   blastgrid_warnings(${name})
+  # The fuzz build makes only the fuzzers and what they link, not the whole tree.
+  if(NOT TARGET fuzzers)
+    add_custom_target(fuzzers)
+  endif()
+  add_dependencies(fuzzers ${name})
 endfunction()
 
 # blastgrid_embed_text(VAR FUNCTION name INPUT file): generates a source defining
