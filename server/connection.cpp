@@ -49,7 +49,7 @@ void Connection::Close(std::string_view reason) {
         return;
     }
     closing_ = true;
-    spdlog::info("connection {} closing: {}", peer_, reason);
+    spdlog::info("connection {} closed (session {}): {}", peer_, session_, reason);
     asio::post(socket_.get_executor(), [self = shared_from_this()] { self->Finish(); });
 }
 
@@ -79,19 +79,16 @@ void Connection::OnRead(std::size_t bytes) {
             break;
         }
         if (status == FrameReader::Status::TooLong) {
-            spdlog::warn("connection {}: frame over 64 KiB", peer_);
             Close("frame over 64 KiB");
             return;
         }
         PacketCodec::DecodeResult decoded = PacketCodec::DecodePayload(payload, registry_);
         if (decoded.status == PacketCodec::DecodeStatus::UnknownId) {
-            spdlog::warn("connection {}: {}", peer_, PacketCodec::UnknownIdText(decoded.id));
-            Close("unknown message id");
+            Close(PacketCodec::UnknownIdText(decoded.id));
             return;
         }
         if (decoded.status == PacketCodec::DecodeStatus::BadBody) {
-            spdlog::warn("connection {}: message {} does not decode", peer_, decoded.id);
-            Close("undecodable message");
+            Close("message " + std::to_string(decoded.id) + " does not decode");
             return;
         }
         world_.OnPacket(session_, *decoded.packet, lastReceived_);
@@ -129,6 +126,5 @@ void Connection::Finish() {
     asio::error_code ignored;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);
-    spdlog::info("connection {} closed (session {})", peer_, session_);
     onClosed_(*this);
 }

@@ -165,7 +165,6 @@ void World::Reject(SessionId session, std::string_view why) {
     if (it == sessions_.end()) {
         return;
     }
-    spdlog::warn("session {} closed: {}", session, why);
     it->second.link->Close(why);
 }
 

@@ -1,0 +1,235 @@
+#include "server/server.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+#include "ptm/baseMsg.pb.h"
+#include "ptm/cmd.pb.h"
+#include "ptm/lobby.pb.h"
+#include "tests/server/test_client.h"
+
+namespace {
+
+ServerOptions LoopbackOptions() {
+    ServerOptions options;
+    options.httpPort = 0;
+    options.gamePort = 0;
+    options.db = ":memory:";
+    options.configFolder = std::string(BLASTGRID_SOURCE_DIR) + "/assets/ProjectRes/Config";
+    return options;
+}
+
+struct Player {
+    std::unique_ptr<TestClient> client;
+    std::uint64_t entity = 0;
+    std::map<std::string, std::string> props;
+};
+
+// Status, login over HTTP, then verification on the game port.
+Player Join(const Server& server, const std::string& device) {
+    Player p;
+    httplib::Client http("127.0.0.1", server.HttpPort());
+    http.set_read_timeout(5, 0);
+    const auto status = http.Post("/srvstatus", "", "application/json");
+    EXPECT_TRUE(status && status->status == 200);
+    const auto login = http.Post(
+        "/login", "{\"User\":\"" + device + "\", \"Password\":\"" + kDefaultLoginPassword + "\"}",
+        "application/json");
+    EXPECT_TRUE(login && login->status == 200);
+    if (!login || login->status != 200) {
+        return p;
+    }
+    const nlohmann::json reply = nlohmann::json::parse(login->body);
+    p.client = std::make_unique<TestClient>(server.GamePort());
+    ptm::ClientVertifyReq verify;
+    verify.set_uid(reply.at("UID").get<std::uint64_t>());
+    verify.set_token(reply.at("Token").get<std::string>());
+    p.client->Send(ptm::Cmd_ClientVertifyReq, verify);
+    EXPECT_TRUE(p.client->WaitFor(ptm::Cmd_ClientVertifySucceedRet));
+    const auto props = p.client->WaitFor(ptm::Cmd_MRolePropsSyncClient);
+    EXPECT_TRUE(props);
+    if (props) {
+        const auto& msg = props->As<ptm::MRolePropsSyncClient>();
+        p.entity = msg.entityid();
+        p.props = ReadPawnProperties(msg.num(), msg.data());
+    }
+    return p;
+}
+
+bool HasRecord(const Received& r, bool enter, std::uint64_t entity) {
+    for (const AoiEntry& e : ReadAoiRecords(r.As<ptm::EntityAOIS>())) {
+        if (e.enter == enter && e.entity.entityid() == entity) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(ServerLoopback, TwoClientsSeeEachOtherEnterMoveAndLeave) {
+    Server server(LoopbackOptions());
+    ASSERT_TRUE(server.Start());
+    Player a = Join(server, "device-a");
+    Player b = Join(server, "device-b");
+    ASSERT_TRUE(a.client && b.client);
+    EXPECT_EQ(a.props.at("Name"), "nil");
+
+    for (Player* p : {&a, &b}) {
+        ptm::CheckGameVersionReq version;
+        version.set_version("VRK.1.0");
+        p->client->Send(ptm::Cmd_CheckGameVersionReq, version);
+        const auto resp = p->client->WaitFor(ptm::Cmd_CheckGameVersionResp);
+        ASSERT_TRUE(resp);
+        EXPECT_EQ(resp->As<ptm::CheckGameVersionResp>().errcode(), ptm::NoneError);
+        ptm::SetPlayerNameReq name;
+        name.set_playername(p == &a ? "alpha" : "bravo");
+        p->client->Send(ptm::Cmd_SetPlayerNameReq, name);
+        const auto named = p->client->WaitFor(ptm::Cmd_SetPlayerNameResp);
+        ASSERT_TRUE(named);
+        EXPECT_EQ(named->As<ptm::SetPlayerNameResp>().err(), ptm::NoneError);
+    }
+
+    a.client->Send(ptm::Cmd_EnterCellReq, ptm::EnterCellReq());
+    ASSERT_TRUE(a.client->WaitFor(ptm::Cmd_EnterCellOk));
+    b.client->Send(ptm::Cmd_EnterCellReq, ptm::EnterCellReq());
+    const auto bOk = b.client->WaitFor(ptm::Cmd_EnterCellOk);
+    ASSERT_TRUE(bOk);
+    // The first two spawn points of the arena lie in neighbouring AOI cells.
+    EXPECT_TRUE(b.client->WaitFor(ptm::Cmd_EntityAOIS,
+                                  [&](const Received& r) { return HasRecord(r, true, a.entity); }));
+    EXPECT_TRUE(a.client->WaitFor(ptm::Cmd_EntityAOIS,
+                                  [&](const Received& r) { return HasRecord(r, true, b.entity); }));
+
+    ptm::MoveReq move;
+    move.mutable_pos()->set_x(bOk->As<ptm::EnterCellOk>().pos().x() + 0.25f);
+    move.mutable_pos()->set_z(bOk->As<ptm::EnterCellOk>().pos().z());
+    move.mutable_velocity()->set_x(4);
+    move.set_timestamp(1.0f / 15);
+    b.client->Send(ptm::Cmd_MoveReq, move);
+    const auto update = a.client->WaitFor(ptm::Cmd_MoveUpdate);
+    ASSERT_TRUE(update);
+    EXPECT_EQ(update->As<ptm::MoveUpdate>().entityid(), b.entity);
+    EXPECT_FLOAT_EQ(update->As<ptm::MoveUpdate>().pos().x(), move.pos().x());
+    EXPECT_FLOAT_EQ(update->As<ptm::MoveUpdate>().velocity().x(), 4);
+
+    a.client->Send(ptm::Cmd_RankBoardReq, ptm::RankBoardReq());
+    const auto board = a.client->WaitFor(ptm::Cmd_RankBoardResp);
+    ASSERT_TRUE(board);
+    std::set<std::string> names;
+    for (const auto& item : board->As<ptm::RankBoardResp>().items()) {
+        names.insert(item.playername());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"alpha", "bravo"}));
+
+    b.client->Close();
+    EXPECT_TRUE(a.client->WaitFor(
+        ptm::Cmd_EntityAOIS, [&](const Received& r) { return HasRecord(r, false, b.entity); }));
+    server.Stop();
+}
+
+TEST(ServerLoopback, BadFramesCloseOnlyTheirOwnConnection) {
+    Server server(LoopbackOptions());
+    ASSERT_TRUE(server.Start());
+    Player a = Join(server, "device-a");
+    ASSERT_TRUE(a.client);
+
+    const std::vector<std::vector<std::uint8_t>> offending{
+        {0x02, 0x00, 0x00, 0x00, 0x0F, 0x27},                    // id 9999: not a message
+        {0x72, 0x11, 0x01, 0x00, 0x37, 0x27},                    // length 70002: over 64 KiB
+        {0x05, 0x00, 0x00, 0x00, 0x47, 0x27, 0x0A, 0xFF, 0xFF},  // MoveReq, body cut short
+        {0x02, 0x00, 0x00, 0x00, 0x59, 0x27},                    // RankBoardReq before verification
+    };
+    for (const auto& bytes : offending) {
+        TestClient intruder(server.GamePort());
+        intruder.SendRaw(bytes);
+        EXPECT_TRUE(intruder.WaitClosed()) << bytes.size();
+    }
+    a.client->Send(ptm::Cmd_RankBoardReq, ptm::RankBoardReq());
+    EXPECT_TRUE(a.client->WaitFor(ptm::Cmd_RankBoardResp));
+}
+
+TEST(ServerLoopback, HttpAnswersStatusAndRefusesBadLogins) {
+    ServerOptions options = LoopbackOptions();
+    options.closed = "maintenance until noon";
+    Server server(options);
+    ASSERT_TRUE(server.Start());
+    httplib::Client http("127.0.0.1", server.HttpPort());
+    http.set_read_timeout(5, 0);
+
+    const auto status = http.Post("/srvstatus", "", "application/json");
+    ASSERT_TRUE(status);
+    EXPECT_EQ(nlohmann::json::parse(status->body),
+              (nlohmann::json{{"Status", 1}, {"Content", "maintenance until noon"}}));
+
+    struct Case {
+        std::string body;
+        int status;
+    };
+    const std::vector<Case> cases{
+        {R"({"User":"d", "Password":"wrong"})", 401},
+        {R"({"User":"d"})", 400},
+        {R"({"User":7, "Password":"x"})", 400},
+        {"not json", 400},
+        {"{\"User\":\"" + std::string(5000, 'x') + "\", \"Password\":\"x\"}", 413},
+    };
+    for (const Case& c : cases) {
+        const auto reply = http.Post("/login", c.body, "application/json");
+        ASSERT_TRUE(reply) << c.body.substr(0, 40);
+        EXPECT_EQ(reply->status, c.status) << c.body.substr(0, 40);
+        const nlohmann::json json = nlohmann::json::parse(reply->body, nullptr, false);
+        EXPECT_TRUE(json.is_object() && json.contains("ResultMsg")) << reply->body;
+        EXPECT_EQ(reply->body.find("Token"), std::string::npos);
+    }
+    // A refused login created no account: the first real one gets UID 1.
+    const auto ok = http.Post(
+        "/login", std::string("{\"User\":\"d\", \"Password\":\"") + kDefaultLoginPassword + "\"}",
+        "application/json");
+    ASSERT_TRUE(ok && ok->status == 200);
+    EXPECT_EQ(nlohmann::json::parse(ok->body).at("UID"), 1);
+}
+
+TEST(ServerLoopback, ANameIsFoundAgainAfterARestartOnTheSameDatabase) {
+    const std::string path = testing::TempDir() + "server_restart.db";
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::remove((path + suffix).c_str());
+    }
+    ServerOptions options = LoopbackOptions();
+    options.db = path;
+    {
+        Server server(options);
+        ASSERT_TRUE(server.Start());
+        Player a = Join(server, "device-a");
+        ASSERT_TRUE(a.client);
+        ptm::SetPlayerNameReq name;
+        name.set_playername("keeper");
+        a.client->Send(ptm::Cmd_SetPlayerNameReq, name);
+        ASSERT_TRUE(a.client->WaitFor(ptm::Cmd_SetPlayerNameResp));
+    }
+    Server server(options);
+    ASSERT_TRUE(server.Start());
+    Player a = Join(server, "device-a");
+    EXPECT_EQ(a.props.at("Name"), "keeper");
+    server.Stop();
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::remove((path + suffix).c_str());
+    }
+}
+
+TEST(ServerLoopback, StartFailsWithoutTheTables) {
+    ServerOptions options = LoopbackOptions();
+    options.configFolder = "/nonexistent";
+    Server server(options);
+    EXPECT_FALSE(server.Start());
+    EXPECT_EQ(server.GamePort(), 0);
+}
+
+TEST(ServerOptions, DefaultPasswordIsTheOneTheClientShips) {
+    std::ifstream in(std::string(BLASTGRID_SOURCE_DIR) + "/assets/config/client.json");
+    const nlohmann::json settings = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(settings.is_object());
+    EXPECT_EQ(settings.value("loginPassword", ""), kDefaultLoginPassword);
+}
+
+}  // namespace
