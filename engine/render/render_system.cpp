@@ -1,0 +1,93 @@
+#include "engine/render/render_system.h"
+
+#include <algorithm>
+
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/renderer.h"
+#include "engine/render/window.h"
+#include "engine/scene/scene.h"
+
+namespace engine {
+
+namespace {
+template <class T>
+void Erase(std::vector<T*>& v, T* p) {
+    auto it = std::find(v.begin(), v.end(), p);
+    if (it != v.end())
+        v.erase(it);
+}
+}  // namespace
+
+RenderSystem::RenderSystem(Application& app, Renderer& renderer, Window& window)
+    : app_(app), renderer_(renderer), window_(window) {
+    app_.services().Provide(this);
+    system_ =
+        SystemRegistration(app, app.AddSystem(
+                                    FrameStage::Render, 0, [this] { RenderNow(); }, "render"));
+}
+
+RenderSystem::~RenderSystem() {
+    app_.services().Remove(this);
+}
+
+void RenderSystem::Add(MeshRenderer& r) {
+    renderers_.push_back(&r);
+}
+void RenderSystem::Remove(MeshRenderer& r) {
+    Erase(renderers_, &r);
+}
+void RenderSystem::Add(Camera& c) {
+    cameras_.push_back(&c);
+}
+void RenderSystem::Remove(Camera& c) {
+    Erase(cameras_, &c);
+}
+void RenderSystem::Add(Light& l) {
+    lights_.push_back(&l);
+}
+void RenderSystem::Remove(Light& l) {
+    Erase(lights_, &l);
+}
+
+Camera* RenderSystem::MainCamera() const {
+    Camera* best = nullptr;
+    for (Camera* c : cameras_) {
+        if (!best || c->depth > best->depth)
+            best = c;
+    }
+    return best;
+}
+
+const RenderFrame& RenderSystem::Collect() {
+    frame_.screenSize = window_.Size();
+    frame_.draws.clear();
+    frame_.lights.clear();
+    Camera* cam = MainCamera();
+    frame_.hasCamera = cam != nullptr;
+    if (cam) {
+        frame_.view = cam->ViewMatrix();
+        frame_.projection = cam->ProjectionMatrix(frame_.screenSize);
+        frame_.clearColor = cam->clearColor;
+    }
+    frame_.draws.reserve(renderers_.size());
+    for (MeshRenderer* r : renderers_) {
+        const Transform& t = r->GetTransform();
+        frame_.draws.push_back(
+            {r->mesh, t.LocalToWorldMatrix(), r->color, r->GetGameObject().Layer()});
+    }
+    for (Light* l : lights_) {
+        const Transform& t = l->GetTransform();
+        frame_.lights.push_back({l->type == Light::Type::Directional, t.Position(), t.Forward(),
+                                 l->color, l->intensity, l->range});
+    }
+    return frame_;
+}
+
+void RenderSystem::RenderNow() {
+    renderer_.Render(Collect());
+    window_.Present();
+}
+
+}  // namespace engine

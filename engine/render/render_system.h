@@ -1,0 +1,50 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/application.h"
+#include "engine/render/render_frame.h"
+
+namespace engine {
+
+class Camera;
+class Light;
+class MeshRenderer;
+class Renderer;
+class Window;
+
+// At the render stage: collects the enabled mesh renderers, lights and the main camera into a
+// RenderFrame, hands it to the renderer and presents the window. Offers itself as a service
+// so that mesh renderers can enrol; build it before the scene's objects and keep it until the
+// scene is gone.
+class RenderSystem {
+public:
+    RenderSystem(Application& app, Renderer& renderer, Window& window);
+    ~RenderSystem();
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    // Enrolment by the components' OnEnable / OnDisable.
+    void Add(MeshRenderer& r);
+    void Remove(MeshRenderer& r);
+    void Add(Camera& c);
+    void Remove(Camera& c);
+    void Add(Light& l);
+    void Remove(Light& l);
+    // The enabled camera of highest depth, or null.
+    Camera* MainCamera() const;
+    const RenderFrame& Collect();
+    void RenderNow();
+
+private:
+    Application& app_;
+    Renderer& renderer_;
+    Window& window_;
+    std::vector<MeshRenderer*> renderers_;
+    std::vector<Camera*> cameras_;
+    std::vector<Light*> lights_;
+    RenderFrame frame_;
+    SystemRegistration system_;
+};
+
+}  // namespace engine
