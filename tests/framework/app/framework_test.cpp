@@ -1,0 +1,150 @@
+#include "framework/app/framework.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/audio/null_audio_backend.h"
+#include "framework/network/network_channel_helper.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string>* journal = nullptr;
+
+class JournalForm : public engine::Cloneable<JournalForm, framework::UIFormLogic> {
+public:
+    void OnOpen(const std::any&) override { journal->push_back("form open"); }
+    void OnClose(bool shutdown, const std::any&) override {
+        journal->push_back(shutdown ? "form close(shutdown)" : "form close");
+    }
+};
+
+class JournalEntity : public framework::EntityLogic {
+public:
+    void OnShow(const std::any&) override { journal->push_back("entity show"); }
+    void OnHide(bool shutdown, const std::any&) override {
+        journal->push_back(shutdown ? "entity hide(shutdown)" : "entity hide");
+    }
+};
+
+// Enough of a wire protocol for a channel that never connects.
+class IdleChannelHelper : public framework::INetworkChannelHelper {
+public:
+    int PacketHeaderLength() const override { return 4; }
+    void Initialize(framework::NetworkChannel&) override {}
+    void Shutdown() override { journal->push_back("channel shutdown"); }
+    bool SendHeartBeat() override { return true; }
+    bool Serialize(const framework::Packet&, std::vector<std::uint8_t>&) override { return false; }
+    std::unique_ptr<framework::IPacketHeader> DeserializePacketHeader(std::span<const std::uint8_t>,
+                                                                      std::string&) override {
+        return nullptr;
+    }
+    std::unique_ptr<framework::Packet> DeserializePacket(const framework::IPacketHeader&,
+                                                         std::span<const std::uint8_t>,
+                                                         std::string&) override {
+        return nullptr;
+    }
+};
+
+class ProcedureEntry : public framework::Procedure {
+public:
+    explicit ProcedureEntry(framework::Framework& fw) : fw_(fw) {}
+    void OnInit(framework::ProcedureManager&) override { journal->push_back("procedure init"); }
+    void OnEnter(framework::ProcedureManager&) override {
+        journal->push_back("procedure enter");
+        fw_.Entities().AddEntityGroup("PawnEntityGroup", 60, 60, 60, 1);
+        fw_.Entities().ShowEntity<JournalEntity>(1, "Assets/Entity/Role.morv", "PawnEntityGroup");
+        fw_.UI().AddUIGroup("Dialog", 9);
+        fw_.UI().OpenUIForm("Assets/UI/Box.morv", "Dialog");
+        fw_.Network().CreateNetworkChannel("main", std::make_unique<IdleChannelHelper>());
+        fw_.Events().Subscribe(
+            900, [](void*, const framework::GameEventArgs&) { journal->push_back("event 900"); });
+    }
+    void OnLeave(framework::ProcedureManager&, bool shutdown) override {
+        journal->push_back(shutdown ? "procedure leave(shutdown)" : "procedure leave");
+    }
+
+private:
+    framework::Framework& fw_;
+};
+
+struct Event900 : framework::GameEventArgs {
+    int Id() const override { return 900; }
+};
+
+class FrameworkTest : public testing::Test {
+protected:
+    void SetUp() override {
+        journal = &lines;
+        fs::create_directories(root / "Entity");
+        fs::create_directories(root / "UI");
+        std::ofstream(root / "Entity" / "Role.morv") << R"({"name": "Role"})";
+        std::ofstream(root / "UI" / "Box.morv")
+            << R"({"name": "Panel", "components": [{"type": "JournalForm"}]})";
+        registry.Register<JournalForm>("JournalForm");
+        fw.Start([](framework::Framework& f, framework::ProcedureManager& procedures) {
+            procedures.AddProcedure(std::make_unique<ProcedureEntry>(f));
+            procedures.StartProcedure<ProcedureEntry>();
+        });
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    fs::path root = fs::temp_directory_path() /
+                    ("blastgrid_fw_" +
+                     std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::vector<std::string> lines;
+    engine::Application app;
+    engine::Scene scene{app};
+    engine::ComponentRegistry registry;
+    engine::NullAudioBackend audio;
+    framework::Framework fw{app, scene, registry, audio, root, root / "settings.json"};
+};
+
+TEST_F(FrameworkTest, RestartTearsDownInReverseOrderAndStartsAgain) {
+    app.RunFrames(3);
+    ASSERT_EQ(lines, (std::vector<std::string>{"procedure init", "procedure enter", "entity show",
+                                               "form open"}));
+    ASSERT_NE(scene.Find("Box"), nullptr);  // a form's root carries its asset's name
+    lines.clear();
+
+    fw.RequestRestart();
+    app.Tick();
+    EXPECT_EQ(lines, (std::vector<std::string>{"procedure leave(shutdown)", "channel shutdown",
+                                               "entity hide(shutdown)", "form close(shutdown)",
+                                               "procedure init", "procedure enter"}));
+    EXPECT_EQ(fw.RestartCount(), 1);
+    EXPECT_EQ(fw.Procedures().CurrentProcedureName(), "ProcedureEntry");
+    EXPECT_EQ(app.services().Get<framework::EntityManager>(), &fw.Entities());
+
+    lines.clear();
+    app.RunFrames(2);
+    EXPECT_EQ(lines, (std::vector<std::string>{"entity show", "form open"}));
+    // The old session's subscription went with its pool; only the new one hears this.
+    fw.Events().Fire(nullptr, std::make_shared<Event900>());
+    app.Tick();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "event 900"), 1);
+}
+
+TEST_F(FrameworkTest, RestartWaitsForTheEndOfTheFrame) {
+    app.RunFrames(2);
+    framework::EntityManager* before = &fw.Entities();
+    fw.RequestRestart();
+    EXPECT_EQ(&fw.Entities(), before);
+    EXPECT_EQ(fw.RestartCount(), 0);
+    app.Tick();
+    EXPECT_EQ(fw.RestartCount(), 1);
+    EXPECT_FALSE(fw.RestartRequested());
+}
+
+TEST_F(FrameworkTest, ShutdownRemovesTheServices) {
+    fw.Shutdown();
+    EXPECT_FALSE(fw.Running());
+    EXPECT_EQ(app.services().Get<framework::UIManager>(), nullptr);
+    EXPECT_EQ(app.services().Get<framework::SettingsStore>(), &fw.Settings());
+    app.Tick();
+}
+
+}  // namespace
