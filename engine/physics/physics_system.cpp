@@ -178,7 +178,7 @@ void PhysicsSystem::RemoveBody(RigidBody& rb) {
         return;
     rb.velocity_ = rb.Velocity();
     std::vector<Collider*> moved;
-    for (Collider* c : colliders_) {
+    for (Collider* c : rb.GetGameObject().GetComponentsInChildren<Collider>(true)) {
         if (c->attached_ == &rb) {
             c->fixture_ = nullptr;
             c->attached_ = nullptr;

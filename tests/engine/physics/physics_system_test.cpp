@@ -182,6 +182,18 @@ TEST_F(PhysicsSystemTest, ObjectsDisabledDuringDeliveryGetNoFurtherCallbacks) {
     EXPECT_EQ(log, (std::vector<std::string>{"B TriggerEnter Prop", "Prop TriggerEnter B"}));
 }
 
+TEST_F(PhysicsSystemTest, OtherObjectDestroyedAtOnceDuringDeliveryIsNotCalled) {
+    GameObject& hole = Block("Hole", {0, 0, 0}, true);
+    Pawn("Pawn", {-2, 0, 0}, {4, 0, 0});
+    hole.GetComponent<Recorder>()->react = [&](const char*, Collider& other) {
+        scene.DestroyImmediate(other.GetGameObject());
+    };
+    app.RunSeconds(1.0);
+    EXPECT_EQ(log, (std::vector<std::string>{"Hole TriggerEnter Pawn"}));
+    EXPECT_EQ(scene.Find("Pawn"), nullptr);
+    EXPECT_EQ(physics.BodyCount(), 0u);
+}
+
 TEST_F(PhysicsSystemTest, KinematicTriggerMovedByItsTransformFindsAStaticBox) {
     Block("Bomb", {3, 0, 0});
     GameObject& dart = scene.CreateGameObject("Dart");
@@ -209,6 +221,39 @@ TEST_F(PhysicsSystemTest, TransformsMovedByGameCodeMoveTheirBodies) {
     EXPECT_NEAR(pawn.GetTransform().Position().z, 5.0f, 1e-4f);
     EXPECT_GT(X(pawn), 0.0f);
     EXPECT_NEAR(pawn.GetComponent<RigidBody>()->Velocity().x, 3.0f, 1e-4f);
+}
+
+TEST_F(PhysicsSystemTest, ColliderMovesOntoALaterRigidBodyAndBackToAStaticOne) {
+    // Templates may list the collider before the body.
+    GameObject& pawn = scene.CreateGameObject("Pawn");
+    auto& circle = pawn.AddComponent<CircleCollider>();
+    EXPECT_EQ(circle.AttachedRigidBody(), nullptr);
+    auto& rb = pawn.AddComponent<RigidBody>();
+    EXPECT_EQ(circle.AttachedRigidBody(), &rb);
+    EXPECT_EQ(circle.Fixture()->GetBody(), rb.Body());
+    pawn.AddComponent<Driver>().velocity = {3, 0, 0};
+    app.RunSeconds(0.5);
+    const float moved = X(pawn);
+    EXPECT_GT(moved, 1.0f);
+    scene.Destroy(rb);
+    app.RunFrames(1);
+    ASSERT_NE(circle.Fixture(), nullptr);
+    EXPECT_EQ(circle.AttachedRigidBody(), nullptr);
+    EXPECT_EQ(circle.Fixture()->GetBody()->GetType(), b2_staticBody);
+    EXPECT_NEAR(circle.Fixture()->GetBody()->GetPosition().x, X(pawn), 1e-4f);
+    EXPECT_EQ(physics.BodyCount(), 0u);
+    EXPECT_EQ(physics.ColliderCount(), 1u);
+}
+
+TEST_F(PhysicsSystemTest, RotatedBlockTurnsItsBox) {
+    // A 4 x 0.5 wall turned by 90 degrees about y spans z instead of x.
+    GameObject& wall = scene.CreateGameObject("Wall");
+    wall.GetTransform().SetPosition({2, 0, 0});
+    wall.GetTransform().SetEulerAngles({0, 90, 0});
+    wall.AddComponent<BoxCollider>().SetSize({4, 1, 0.5f});
+    GameObject& pawn = Pawn("Pawn", {0, 0, 1.5f}, {3, 0, 0});
+    app.RunSeconds(1.5);
+    EXPECT_NEAR(X(pawn), 1.25f, 0.03f);  // the wall's face at x = 2 - 0.25
 }
 
 TEST(PhysicsComponentsTest, TemplateFieldsReachTheComponents) {
