@@ -1,0 +1,434 @@
+#include "server/load/load_test.h"
+
+#include <httplib.h>
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+#include <asio.hpp>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "game/network/frame_reader.h"
+#include "game/network/msg_def.h"
+#include "game/network/packet_codec.h"
+#include "ptm/baseMsg.pb.h"
+#include "ptm/cmd.pb.h"
+#include "ptm/game.pb.h"
+#include "ptm/lobby.pb.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kMaxClients = 2000;
+constexpr int kMaxSeconds = 600;
+constexpr std::chrono::microseconds kMoveInterval{66667};
+constexpr std::chrono::seconds kRankInterval{2};
+// Stay a little below the pawn's speed, as a real client's physics does.
+constexpr float kSpeedShare = 0.9f;
+
+struct ThreadStats {
+    std::uint64_t messagesIn = 0;
+    std::uint64_t messagesOut = 0;
+    std::uint64_t bytesIn = 0;
+    std::uint64_t rankRequests = 0;
+    std::vector<double> rankMs;
+    int entered = 0;
+    int closedByServer = 0;
+};
+
+struct Login {
+    std::uint64_t uid = 0;
+    std::string token;
+};
+
+// One simulated player on its thread's io_context.
+class LoadClient : public std::enable_shared_from_this<LoadClient> {
+public:
+    LoadClient(asio::io_context& io, const MsgDef& registry, ThreadStats& stats, Login login,
+               int index)
+        : socket_(io),
+          moveTimer_(io),
+          rankTimer_(io),
+          registry_(registry),
+          stats_(stats),
+          login_(std::move(login)),
+          index_(index),
+          random_(static_cast<std::uint32_t>(index) * 7919u + 17u) {}
+
+    void Start(const asio::ip::tcp::endpoint& endpoint) {
+        socket_.async_connect(endpoint, [self = shared_from_this()](asio::error_code error) {
+            if (error) {
+                spdlog::warn("load client {}: connect failed: {}", self->index_, error.message());
+                return;
+            }
+            self->socket_.set_option(asio::ip::tcp::no_delay(true), error);
+            ptm::ClientVertifyReq verify;
+            verify.set_uid(self->login_.uid);
+            verify.set_token(self->login_.token);
+            self->Send(ptm::Cmd_ClientVertifyReq, verify);
+            self->Read();
+        });
+    }
+
+    void Stop() {
+        stopping_ = true;
+        moveTimer_.cancel();
+        rankTimer_.cancel();
+        asio::error_code ignored;
+        socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+        socket_.close(ignored);
+    }
+
+private:
+    void Send(int id, const google::protobuf::Message& msg) {
+        if (stopping_) {
+            return;
+        }
+        PacketCodec::AppendFrame(id, msg, pending_);
+        ++stats_.messagesOut;
+        Flush();
+    }
+
+    void Flush() {
+        if (writing_ || pending_.empty() || stopping_) {
+            return;
+        }
+        inFlight_.swap(pending_);
+        pending_.clear();
+        writing_ = true;
+        asio::async_write(socket_, asio::buffer(inFlight_),
+                          [self = shared_from_this()](asio::error_code error, std::size_t) {
+                              self->writing_ = false;
+                              self->inFlight_.clear();
+                              if (!error) {
+                                  self->Flush();
+                              }
+                          });
+    }
+
+    void Read() {
+        socket_.async_read_some(asio::buffer(buffer_),
+                                [self = shared_from_this()](asio::error_code error, std::size_t n) {
+                                    if (self->stopping_) {
+                                        return;
+                                    }
+                                    if (error) {
+                                        ++self->stats_.closedByServer;
+                                        self->Stop();
+                                        return;
+                                    }
+                                    self->OnBytes(n);
+                                    self->Read();
+                                });
+    }
+
+    void OnBytes(std::size_t n) {
+        stats_.bytesIn += n;
+        reader_.Append(std::span<const std::uint8_t>(buffer_.data(), n));
+        int length = 0;
+        int flag = 0;
+        std::span<const std::uint8_t> payload;
+        while (reader_.Next(length, flag, payload) == FrameReader::Status::Frame) {
+            ++stats_.messagesIn;
+            const int id = payload.size() >= 2 ? payload[0] | payload[1] << 8 : 0;
+            // Relayed movement and AOI records are counted, not decoded: the server's cost is
+            // what is measured, not ours.
+            switch (id) {
+                case ptm::Cmd_MRolePropsSyncClient:
+                case ptm::Cmd_DebugAOIResp:
+                case ptm::Cmd_SetPlayerNameResp:
+                case ptm::Cmd_EnterCellOk:
+                case ptm::Cmd_RankBoardResp:
+                    Handle(PacketCodec::DecodePayload(payload, registry_));
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+
+    void Handle(const PacketCodec::DecodeResult& decoded) {
+        if (decoded.status != PacketCodec::DecodeStatus::Ok) {
+            return;
+        }
+        const google::protobuf::Message& msg = *decoded.packet->Msg();
+        switch (decoded.id) {
+            case ptm::Cmd_MRolePropsSyncClient: {
+                ReadSpeed(dynamic_cast<const ptm::MRolePropsSyncClient&>(msg));
+                ptm::CheckGameVersionReq version;
+                version.set_version("VRK.1.0");
+                Send(ptm::Cmd_CheckGameVersionReq, version);
+                Send(ptm::Cmd_DebugAOIReq, ptm::DebugAOIReq());
+                ptm::SetPlayerNameReq name;
+                name.set_playername(fmt::format("L{:05}", index_));
+                Send(ptm::Cmd_SetPlayerNameReq, name);
+                break;
+            }
+            case ptm::Cmd_DebugAOIResp: {
+                const auto& aoi = dynamic_cast<const ptm::DebugAOIResp&>(msg);
+                width_ = aoi.width();
+                height_ = aoi.hegith();
+                break;
+            }
+            case ptm::Cmd_SetPlayerNameResp:
+                if (!entering_) {
+                    entering_ = true;
+                    Send(ptm::Cmd_EnterCellReq, ptm::EnterCellReq());
+                }
+                break;
+            case ptm::Cmd_EnterCellOk: {
+                const auto& ok = dynamic_cast<const ptm::EnterCellOk&>(msg);
+                x_ = ok.pos().x();
+                z_ = ok.pos().z();
+                ++stats_.entered;
+                PickTarget();
+                ScheduleMove(Clock::now() + kMoveInterval);
+                ScheduleRank(Clock::now() + std::chrono::milliseconds(random_() % 2000));
+                break;
+            }
+            case ptm::Cmd_RankBoardResp:
+                if (!rankSent_.empty()) {
+                    stats_.rankMs.push_back(
+                        std::chrono::duration<double, std::milli>(Clock::now() - rankSent_.front())
+                            .count());
+                    rankSent_.pop_front();
+                }
+                break;
+            default:
+                break;
+        }
+    }
+
+    // The pawn's speed from its property stream ("Speed" as float32).
+    void ReadSpeed(const ptm::MRolePropsSyncClient& props) {
+        const std::string& data = props.data();
+        static constexpr std::string_view kEntry("\x05\x00Speed\x07\x00float32", 16);
+        const std::size_t at = data.find(kEntry);
+        if (at != std::string::npos && at + kEntry.size() + 4 <= data.size()) {
+            std::uint32_t bits = 0;
+            for (int i = 0; i < 4; ++i) {
+                bits |= static_cast<std::uint32_t>(static_cast<unsigned char>(
+                            data[at + kEntry.size() + static_cast<std::size_t>(i)]))
+                        << (8 * i);
+            }
+            float speed = 0;
+            std::memcpy(&speed, &bits, sizeof speed);
+            if (speed > 0 && speed < 100) {
+                speed_ = speed;
+            }
+        }
+    }
+
+    void PickTarget() {
+        std::uniform_real_distribution<float> across(1.0f, std::max(1.5f, width_ - 1.0f));
+        std::uniform_real_distribution<float> down(1.0f, std::max(1.5f, height_ - 1.0f));
+        targetX_ = across(random_);
+        targetZ_ = down(random_);
+    }
+
+    void ScheduleMove(Clock::time_point at) {
+        moveTimer_.expires_at(at);
+        moveTimer_.async_wait([self = shared_from_this(), at](asio::error_code error) {
+            if (error || self->stopping_) {
+                return;
+            }
+            self->Step();
+            self->ScheduleMove(at + kMoveInterval);
+        });
+    }
+
+    void Step() {
+        const float dt = std::chrono::duration<float>(kMoveInterval).count();
+        const float step = speed_ * kSpeedShare * dt;
+        float dx = targetX_ - x_;
+        float dz = targetZ_ - z_;
+        const float d = std::hypot(dx, dz);
+        if (d <= step) {
+            x_ = targetX_;
+            z_ = targetZ_;
+            PickTarget();
+            dx = dz = 0;
+        } else {
+            dx /= d;
+            dz /= d;
+            x_ += dx * step;
+            z_ += dz * step;
+        }
+        ptm::MoveReq move;
+        move.mutable_pos()->set_x(x_);
+        move.mutable_pos()->set_z(z_);
+        move.mutable_rota()->set_y(std::atan2(dx, dz) * 57.29578f);
+        move.mutable_velocity()->set_x(dx * speed_ * kSpeedShare);
+        move.mutable_velocity()->set_z(dz * speed_ * kSpeedShare);
+        move.set_timestamp(dt);
+        Send(ptm::Cmd_MoveReq, move);
+    }
+
+    void ScheduleRank(Clock::time_point at) {
+        rankTimer_.expires_at(at);
+        rankTimer_.async_wait([self = shared_from_this(), at](asio::error_code error) {
+            if (error || self->stopping_) {
+                return;
+            }
+            // Bounded: a server that stops answering does not grow the queue past a few.
+            if (self->rankSent_.size() < 8) {
+                self->rankSent_.push_back(Clock::now());
+                ++self->stats_.rankRequests;
+                self->Send(ptm::Cmd_RankBoardReq, ptm::RankBoardReq());
+            }
+            self->ScheduleRank(at + kRankInterval);
+        });
+    }
+
+    asio::ip::tcp::socket socket_;
+    asio::steady_timer moveTimer_;
+    asio::steady_timer rankTimer_;
+    const MsgDef& registry_;
+    ThreadStats& stats_;
+    Login login_;
+    int index_;
+    std::minstd_rand random_;
+    FrameReader reader_{PacketCodec::kMaxLength};
+    std::array<std::uint8_t, 64 * 1024> buffer_{};
+    std::vector<std::uint8_t> pending_;
+    std::vector<std::uint8_t> inFlight_;
+    bool writing_ = false;
+    bool stopping_ = false;
+    bool entering_ = false;
+    std::deque<Clock::time_point> rankSent_;
+    float speed_ = 3.0f;
+    float width_ = 48;
+    float height_ = 48;
+    float x_ = 0;
+    float z_ = 0;
+    float targetX_ = 0;
+    float targetZ_ = 0;
+};
+
+double Percentile(std::vector<double>& values, double percent) {
+    if (values.empty()) {
+        return 0;
+    }
+    const auto rank =
+        static_cast<std::size_t>(std::ceil(percent / 100.0 * static_cast<double>(values.size())));
+    const std::size_t index = std::min(values.size() - 1, rank == 0 ? 0 : rank - 1);
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(index),
+                     values.end());
+    return values[index];
+}
+
+}  // namespace
+
+std::string LoadTest::Report::Text() const {
+    return fmt::format(
+        "clients {} (entered {}, closed by the server {}) over {:.1f} s\n"
+        "messages in {:.0f}/s ({:.1f} MB/s), out {:.0f}/s\n"
+        "rank board: {} asked, {} answered, round trip p50 {:.2f} ms, p99 {:.2f} ms, max {:.2f} ms",
+        clients, entered, closedByServer, seconds, static_cast<double>(messagesIn) / seconds,
+        static_cast<double>(bytesIn) / seconds / 1e6, static_cast<double>(messagesOut) / seconds,
+        rankRequests, rankReplies, rankP50Ms, rankP99Ms, rankMaxMs);
+}
+
+bool LoadTest::Run(Report& report) {
+    asio::error_code error;
+    const asio::ip::address host = asio::ip::make_address(options_.host, error);
+    if (error || !host.is_loopback()) {
+        spdlog::error("load test: host {} is not a loopback address", options_.host);
+        return false;
+    }
+    if (options_.clients < 1 || options_.clients > kMaxClients || options_.seconds < 1 ||
+        options_.seconds > kMaxSeconds || options_.threads < 1 || options_.threads > 16) {
+        spdlog::error("load test: clients must be 1..{}, seconds 1..{}, threads 1..16", kMaxClients,
+                      kMaxSeconds);
+        return false;
+    }
+
+    httplib::Client http(options_.host, options_.httpPort);
+    http.set_connection_timeout(5, 0);
+    http.set_read_timeout(5, 0);
+    http.set_keep_alive(true);
+    std::vector<Login> logins;
+    for (int i = 0; i < options_.clients; ++i) {
+        const nlohmann::json body{{"User", fmt::format("blastgrid-load-{}", i)},
+                                  {"Password", options_.loginPassword}};
+        const auto reply = http.Post("/login", body.dump(), "application/json");
+        if (!reply || reply->status != 200) {
+            spdlog::error(
+                "load test: login {} failed ({})", i,
+                reply ? std::to_string(reply->status) : httplib::to_string(reply.error()));
+            return false;
+        }
+        const nlohmann::json json = nlohmann::json::parse(reply->body, nullptr, false);
+        if (!json.is_object() || !json.contains("UID") || !json.contains("Token")) {
+            spdlog::error("load test: login {} answered without UID and Token", i);
+            return false;
+        }
+        logins.push_back({json.value("UID", std::uint64_t{0}), json.value("Token", std::string())});
+    }
+
+    MsgDef registry;
+    registry.Init();
+    const int threads = std::min(options_.threads, options_.clients);
+    std::vector<std::unique_ptr<asio::io_context>> contexts;
+    std::vector<ThreadStats> stats(static_cast<std::size_t>(threads));
+    std::vector<std::shared_ptr<LoadClient>> clients;
+    for (int t = 0; t < threads; ++t) {
+        contexts.push_back(std::make_unique<asio::io_context>());
+    }
+    const asio::ip::tcp::endpoint endpoint(host, options_.gamePort);
+    for (int i = 0; i < options_.clients; ++i) {
+        const auto t = static_cast<std::size_t>(i % threads);
+        clients.push_back(std::make_shared<LoadClient>(*contexts[t], registry, stats[t],
+                                                       logins[static_cast<std::size_t>(i)], i));
+        asio::post(*contexts[t], [client = clients.back(), endpoint] { client->Start(endpoint); });
+    }
+
+    const Clock::time_point start = Clock::now();
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            asio::io_context& io = *contexts[static_cast<std::size_t>(t)];
+            auto guard = asio::make_work_guard(io);
+            asio::steady_timer end(io, start + std::chrono::seconds(options_.seconds));
+            end.async_wait([&, t](asio::error_code) {
+                for (std::size_t i = static_cast<std::size_t>(t); i < clients.size();
+                     i += static_cast<std::size_t>(threads)) {
+                    clients[i]->Stop();
+                }
+                guard.reset();
+            });
+            io.run();
+        });
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+
+    report = Report{};
+    report.clients = options_.clients;
+    report.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::vector<double> rank;
+    for (const ThreadStats& s : stats) {
+        report.entered += s.entered;
+        report.closedByServer += s.closedByServer;
+        report.messagesIn += s.messagesIn;
+        report.messagesOut += s.messagesOut;
+        report.bytesIn += s.bytesIn;
+        report.rankRequests += s.rankRequests;
+        rank.insert(rank.end(), s.rankMs.begin(), s.rankMs.end());
+    }
+    report.rankReplies = rank.size();
+    report.rankP50Ms = Percentile(rank, 50);
+    report.rankP99Ms = Percentile(rank, 99);
+    report.rankMaxMs = rank.empty() ? 0 : *std::max_element(rank.begin(), rank.end());
+    return true;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct LoadTestOptions {
+    std::string host = "127.0.0.1";
+    std::uint16_t httpPort = 8080;
+    std::uint16_t gamePort = 2800;
+    int clients = 10;
+    int seconds = 10;
+    std::string loginPassword;
+    int threads = 2;
+};
