@@ -4,18 +4,6 @@
 
 namespace engine {
 
-namespace {
-
-class WaitTween : public Tween {
-public:
-    explicit WaitTween(float seconds) : Tween(seconds) {}
-
-protected:
-    void Apply(float) override {}
-};
-
-}  // namespace
-
 TweenManager::TweenManager(Application& app) : app_(&app) {
     registration_ = SystemRegistration(
         app, app.AddSystem(
@@ -43,13 +31,6 @@ std::shared_ptr<Sequence> TweenManager::NewSequence() {
     auto s = std::make_shared<Sequence>();
     Add(s);
     return s;
-}
-
-TweenPtr TweenManager::Delay(float seconds) {
-    auto t = std::make_shared<WaitTween>(seconds);
-    t->SetEase(Ease::Linear);
-    Add(t);
-    return t;
 }
 
 void TweenManager::Add(const TweenPtr& tween) {

@@ -38,8 +38,6 @@ public:
     std::shared_ptr<TextTween> ToText(TextTween::Getter getter, TextTween::Setter setter,
                                       std::string end, float duration);
     std::shared_ptr<Sequence> NewSequence();
-    // A tween that only waits, then completes (for OnComplete callbacks).
-    TweenPtr Delay(float seconds);
 
     void Add(const TweenPtr& tween);
     void Update(float deltaTime, float unscaledDeltaTime);

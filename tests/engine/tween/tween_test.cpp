@@ -138,6 +138,20 @@ TEST(TweenTest, LinkKillsTheTweenWhenItsOwnerIsGone) {
     EXPECT_EQ(completed, 0);
 }
 
+TEST(TweenTest, UnscaledTweensRunWhileTimeIsStopped) {
+    TweenManager m;
+    float scaled = 0.0f, unscaled = 0.0f;
+    m.To<float>([&] { return scaled; }, [&](const float& v) { scaled = v; }, 1.0f, 0.5f);
+    m.To<float>([&] { return unscaled; }, [&](const float& v) { unscaled = v; }, 1.0f, 0.5f)
+        ->SetUpdate(true);
+    for (int i = 0; i < 40; ++i)
+        m.Update(0.0f, kFrame);  // time scale 0
+    EXPECT_FLOAT_EQ(scaled, 0.0f);
+    EXPECT_FLOAT_EQ(unscaled, 1.0f);
+    m.KillAll();
+    EXPECT_EQ(m.ActiveCount(), 0u);
+}
+
 TEST(TweenTest, TextRevealsOneCharacterAtATime) {
     TweenManager m;
     std::string text;
