@@ -16,18 +16,6 @@ namespace {
 // events are delivered in further rounds of the same step, up to this many.
 constexpr int kDeliveryRounds = 4;
 
-b2BodyType ToBox2D(RigidBodyType type) {
-    switch (type) {
-        case RigidBodyType::Dynamic:
-            return b2_dynamicBody;
-        case RigidBodyType::Kinematic:
-            return b2_kinematicBody;
-        case RigidBodyType::Static:
-            return b2_staticBody;
-    }
-    return b2_staticBody;
-}
-
 // The nearest rigid body at or above the collider that has a body in this world.
 RigidBody* BodyFor(const Collider& c) {
     for (RigidBody* rb : c.GetGameObject().GetComponentsInParent<RigidBody>()) {
@@ -160,7 +148,7 @@ void PhysicsSystem::AddBody(RigidBody& rb) {
     rb.syncedPosition_ = t.Position();
     rb.syncedRotation_ = t.Rotation();
     b2BodyDef def;
-    def.type = ToBox2D(rb.type_);
+    def.type = RigidBody::Box2DType(rb.type_);
     def.position = ground_plane::ToBox2D(rb.syncedPosition_);
     def.angle = ground_plane::ToBox2DAngle(rb.syncedRotation_);
     def.fixedRotation = rb.fixedRotation_;

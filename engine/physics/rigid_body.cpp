@@ -6,6 +6,18 @@
 
 namespace engine {
 
+b2BodyType RigidBody::Box2DType(RigidBodyType type) {
+    switch (type) {
+        case RigidBodyType::Dynamic:
+            return b2_dynamicBody;
+        case RigidBodyType::Kinematic:
+            return b2_kinematicBody;
+        case RigidBodyType::Static:
+            return b2_staticBody;
+    }
+    return b2_staticBody;
+}
+
 RigidBody::~RigidBody() {
     if (system_ != nullptr)
         system_->RemoveBody(*this);
@@ -14,10 +26,7 @@ RigidBody::~RigidBody() {
 void RigidBody::SetBodyType(RigidBodyType type) {
     type_ = type;
     if (body_ != nullptr && system_ != nullptr) {
-        const b2BodyType t = type == RigidBodyType::Dynamic     ? b2_dynamicBody
-                             : type == RigidBodyType::Kinematic ? b2_kinematicBody
-                                                                : b2_staticBody;
-        system_->World().SetBodyType(body_, t);
+        system_->World().SetBodyType(body_, Box2DType(type));
     }
 }
 

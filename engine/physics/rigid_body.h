@@ -39,6 +39,7 @@ public:
     void SetPosition(const Vector3& position);
 
     b2Body* Body() const { return body_; }
+    static b2BodyType Box2DType(RigidBodyType type);
 
     void OnEnable() override;
     void OnDisable() override;
