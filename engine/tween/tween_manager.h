@@ -8,6 +8,7 @@
 
 #include "engine/core/application.h"
 #include "engine/tween/sequence.h"
+#include "engine/tween/text_tween.h"
 #include "engine/tween/tween.h"
 #include "engine/tween/value_tween.h"
 

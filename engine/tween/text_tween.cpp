@@ -1,4 +1,4 @@
-#include "engine/tween/value_tween.h"
+#include "engine/tween/text_tween.h"
 
 #include <cmath>
 #include <string>
