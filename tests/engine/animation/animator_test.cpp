@@ -10,6 +10,7 @@
 #include "engine/animation/animator_system.h"
 #include "engine/animation/state_behaviour_registry.h"
 #include "engine/asset/component_registry.h"
+#include "engine/asset/template_loader.h"
 #include "engine/core/application.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
@@ -139,6 +140,24 @@ TEST_F(AnimatorTest, ClonesShareTheControllerButNotTheState) {
     EXPECT_EQ(animator->GetCurrentStateInfo().name, "frozen");
     EXPECT_EQ(other->GetCurrentStateInfo().name, "idle");
     EXPECT_EQ(animators.Count(), 2u);
+}
+
+TEST_F(AnimatorTest, ModelTemplateInstancesAnimateTheirOwnChildren) {
+    TemplateLoader loader(registry, scene.Layers());
+    const std::string text = std::string(R"({"name": "Model", "components": [
+        {"type": "Animator", "fields": {"speed": 2, "controller": )") +
+                             kController + R"(}}],
+      "children": [{"name": "Body"}]})";
+    auto model = loader.Parse(text, "Model.morv");
+    ASSERT_TRUE(model) << model.error;
+    GameObject& first = model.value->Instantiate(scene);
+    app.RunFrames(6);
+    GameObject& second = model.value->Instantiate(scene);
+    app.RunFrames(6);
+    // Speed 2: 12 and 6 frames of the one-second bob clip.
+    EXPECT_NEAR(first.GetTransform().Find("Body")->LocalPosition().y, 0.4f, 1e-4f);
+    EXPECT_NEAR(second.GetTransform().Find("Body")->LocalPosition().y, 0.2f, 1e-4f);
+    EXPECT_EQ(animators.Count(), 3u);
 }
 
 TEST(AnimationComponentsTest, BadControllerIsAFieldErrorNamingThePlace) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/application.h"
+#include "engine/core/manual_clock.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/asset/component_registry.h"
+#include "engine/asset/template_loader.h"
 #include "engine/core/application.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/circle_collider.h"
@@ -285,6 +286,42 @@ TEST(PhysicsComponentsTest, TemplateFieldsReachTheComponents) {
     EXPECT_FLOAT_EQ(static_cast<CircleCollider&>(*circle).Radius(), 0.4f);
     EXPECT_EQ(static_cast<CircleCollider&>(*circle).Center(), Vector3(0, 0, 1));
     EXPECT_THROW(set("CircleCollider", *circle, "radius", "big"), FieldError);
+}
+
+TEST_F(PhysicsSystemTest, TemplatesBuildBodiesAndTriggersOnEveryInstance) {
+    ComponentRegistry registry;
+    RegisterPhysicsComponents(registry);
+    const int role = scene.Layers().Add("RoleLayer");
+    TemplateLoader loader(registry, scene.Layers());
+    auto pawn = loader.Parse(R"({"name": "Role", "layer": "RoleLayer", "components": [
+        {"type": "RigidBody", "fields": {"fixedRotation": true}},
+        {"type": "CircleCollider", "fields": {"radius": 0.4}}],
+      "children": [{"name": "Touch", "components": [
+        {"type": "CircleCollider", "fields": {"isTrigger": true, "radius": 0.6}}]}]})",
+                             "Role.morv");
+    ASSERT_TRUE(pawn) << pawn.error;
+    auto bad = loader.Parse(R"({"name": "Bomb", "components": [
+        {"type": "BoxCollider", "fields": {"size": [1, 1]}}]})",
+                            "Bomb.morv");
+    EXPECT_FALSE(bad);
+    EXPECT_NE(bad.error.find("Bomb.morv: Bomb"), std::string::npos) << bad.error;
+
+    GameObject& a = pawn.value->Instantiate(scene);
+    GameObject& b = pawn.value->Instantiate(scene);
+    for (GameObject* go : {&a, &b}) {
+        auto* rb = go->GetComponent<RigidBody>();
+        ASSERT_NE(rb, nullptr);
+        EXPECT_TRUE(rb->FixedRotation());
+        EXPECT_EQ(go->Layer(), role);
+        auto* touch =
+            go->GetTransform().Find("Touch")->GetGameObject().GetComponent<CircleCollider>();
+        EXPECT_TRUE(touch->IsTrigger());
+        EXPECT_FLOAT_EQ(touch->Radius(), 0.6f);
+        EXPECT_EQ(touch->AttachedRigidBody(), rb);
+    }
+    EXPECT_NE(a.GetComponent<RigidBody>()->Body(), b.GetComponent<RigidBody>()->Body());
+    EXPECT_EQ(physics.BodyCount(), 2u);
+    EXPECT_EQ(physics.ColliderCount(), 4u);
 }
 
 }  // namespace

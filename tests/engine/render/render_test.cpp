@@ -4,8 +4,8 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_system.h"
-#include "engine/render/renderer.h"
-#include "engine/render/window.h"
+#include "engine/render/null_renderer.h"
+#include "engine/render/null_window.h"
 #include "engine/scene/scene.h"
 
 namespace {
