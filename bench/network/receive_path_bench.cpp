@@ -209,14 +209,15 @@ BENCHMARK(ReceivePath);
 BENCHMARK(ParseFromArray);
 BENCHMARK(ParseFromArrayReused);
 
-// Keeps each benchmark's frame rate so that the ratio can be printed after the table.
+// Keeps each benchmark's frame rate (the median when repeated: the machine may be shared)
+// so that the ratio can be printed after the table.
 class RateReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const bool usable = run.run_type == Run::RT_Iteration ? run.repetitions <= 1
-                                                                  : run.aggregate_name == "mean";
+                                                                  : run.aggregate_name == "median";
             auto rate = run.counters.find("items_per_second");
             if (usable && !run.error_occurred && rate != run.counters.end()) {
                 rates[run.run_name.function_name] = rate->second.value;
