@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/audio/null_audio_backend.h"
+#include "framework/app/device_identity.h"
 #include "framework/network/network_channel_helper.h"
 
 namespace {
@@ -145,6 +146,36 @@ TEST_F(FrameworkTest, ShutdownRemovesTheServices) {
     EXPECT_EQ(app.services().Get<framework::UIManager>(), nullptr);
     EXPECT_EQ(app.services().Get<framework::SettingsStore>(), &fw.Settings());
     app.Tick();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DeviceIdentity, MadeOnceKeptAndOverridable) {
+    const auto file = std::filesystem::temp_directory_path() / "blastgrid_device_id.json";
+    std::filesystem::remove(file);
+    framework::SettingsStore settings(file);
+    const framework::DeviceIdentity first(settings, std::nullopt);
+    EXPECT_TRUE(framework::DeviceIdentity::IsValid(first.Id()));
+    EXPECT_EQ(first.Id().size(), 36u);
+    EXPECT_EQ(first.Id()[14], '4');
+
+    framework::SettingsStore reread(file);
+    reread.Load();
+    EXPECT_EQ(framework::DeviceIdentity(reread, std::nullopt).Id(), first.Id());
+    EXPECT_EQ(framework::DeviceIdentity(reread, std::string("bot-2")).Id(), "bot-2");
+    EXPECT_EQ(reread.GetString(framework::DeviceIdentity::kSettingName), first.Id());
+    EXPECT_NE(framework::DeviceIdentity::NewUuid(), first.Id());
+    std::filesystem::remove(file);
+}
+
+TEST(DeviceIdentity, ChecksTheShapeOfAnId) {
+    EXPECT_TRUE(framework::DeviceIdentity::IsValid("a"));
+    EXPECT_FALSE(framework::DeviceIdentity::IsValid(""));
+    EXPECT_FALSE(framework::DeviceIdentity::IsValid("two words"));
+    EXPECT_FALSE(framework::DeviceIdentity::IsValid("line\nbreak"));
+    EXPECT_FALSE(framework::DeviceIdentity::IsValid(std::string(65, 'x')));
 }
 
 }  // namespace

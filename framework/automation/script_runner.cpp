@@ -1,0 +1,160 @@
+#include "framework/automation/script_runner.h"
+
+#include <spdlog/spdlog.h>
+
+#include <chrono>
+
+namespace framework {
+
+namespace {
+
+bool AnyForm(Framework& fw, const std::string& asset) {
+    return fw.Running() && !fw.UI().GetUIForms(asset).empty();
+}
+
+bool AnyEntity(Framework& fw, const std::string& logic) {
+    if (!fw.Running()) {
+        return false;
+    }
+    for (Entity* entity : fw.Entities().GetAllLoadedEntities()) {
+        if (entity->LogicName() == logic) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(engine::Application& app, Framework& framework, StateDump& dump,
+                           LogRecorder& log, engine::ScriptedInputSource& input,
+                           ScriptedStick& stick)
+    : app_(app), framework_(framework), dump_(dump), log_(log), input_(input), stick_(stick) {}
+
+int ScriptRunner::Run(const Script& script) {
+    using Kind = ScriptCommand::Kind;
+    for (const ScriptCommand& command : script.Commands()) {
+        if (app_.QuitRequested()) {
+            return app_.ExitCode();
+        }
+        std::optional<int> status;
+        switch (command.kind) {
+            case Kind::Frames:
+                app_.RunFrames(static_cast<std::uint64_t>(command.count));
+                break;
+            case Kind::Seconds:
+                app_.RunSeconds(command.seconds);
+                break;
+            case Kind::Key:
+                input_.PressKey(command.key);
+                break;
+            case Kind::Stick:
+                stick_.Hold(command.dx, command.dz);
+                break;
+            case Kind::StickRelease:
+                stick_.Release();
+                break;
+            case Kind::WaitProcedure:
+                status =
+                    Finish(command,
+                           WaitUntil(command,
+                                     [&] {
+                                         return framework_.Running() &&
+                                                framework_.Procedures().CurrentProcedureName() ==
+                                                    command.text;
+                                     }),
+                           "procedure " + command.text);
+                break;
+            case Kind::WaitEvent:
+                status = WaitEvent(command);
+                break;
+            case Kind::WaitForm:
+                status = Finish(
+                    command, WaitUntil(command, [&] { return AnyForm(framework_, command.text); }),
+                    "form " + command.text);
+                break;
+            case Kind::WaitEntity:
+                status =
+                    Finish(command,
+                           WaitUntil(command, [&] { return AnyEntity(framework_, command.text); }),
+                           "entity " + command.text);
+                break;
+            case Kind::WaitLog: {
+                log_.Watch(command.text);
+                const Outcome outcome = WaitUntil(command, [&] { return log_.WatchMatched(); });
+                log_.StopWatching();
+                status = Finish(command, outcome, "a log line containing \"" + command.text + "\"");
+                break;
+            }
+            case Kind::DumpState:
+                if (!dump_.Write(command.text)) {
+                    return kExitFailure;
+                }
+                break;
+            case Kind::Quit:
+                return kExitSuccess;
+        }
+        if (status) {
+            return *status;
+        }
+    }
+    return app_.QuitRequested() ? app_.ExitCode() : kExitSuccess;
+}
+
+ScriptRunner::Outcome ScriptRunner::WaitUntil(const ScriptCommand& command,
+                                              const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(command.timeout));
+    while (!done()) {
+        if (app_.QuitRequested()) {
+            return Outcome::AppQuit;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return Outcome::TimedOut;
+        }
+        app_.Tick();
+    }
+    return Outcome::Done;
+}
+
+std::optional<int> ScriptRunner::WaitEvent(const ScriptCommand& command) {
+    // A restart replaces the event pool: follow it to the new one.
+    EventPool* pool = nullptr;
+    EventPool::SubscriptionId subscription = 0;
+    bool delivered = false;
+    auto follow = [&] {
+        EventPool* current = framework_.Running() ? &framework_.Events() : nullptr;
+        if (current != pool) {
+            pool = current;
+            subscription = pool == nullptr
+                               ? 0
+                               : pool->Subscribe(command.eventId, [&](void*, const GameEventArgs&) {
+                                     delivered = true;
+                                 });
+        }
+        return delivered;
+    };
+    const Outcome outcome = WaitUntil(command, follow);
+    if (pool != nullptr && framework_.Running() && pool == &framework_.Events()) {
+        pool->Unsubscribe(command.eventId, subscription);
+    }
+    return Finish(command, outcome, "event " + std::to_string(command.eventId));
+}
+
+std::optional<int> ScriptRunner::Finish(const ScriptCommand& command, Outcome outcome,
+                                        const std::string& awaited) {
+    switch (outcome) {
+        case Outcome::Done:
+            return std::nullopt;
+        case Outcome::TimedOut:
+            spdlog::error("script line {}: timed out after {} s waiting for {}", command.line,
+                          command.timeout, awaited);
+            return kExitTimeout;
+        case Outcome::AppQuit:
+            return app_.ExitCode();
+    }
+    return std::nullopt;
+}
+
+}  // namespace framework
