@@ -9,14 +9,14 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/frame_stage.h"
-#include "engine/core/routine.h"
+#include "engine/core/routine_runner.h"
 #include "engine/core/scheduler.h"
 #include "engine/core/service_registry.h"
+#include "engine/core/simulated_clock.h"
+#include "engine/core/system_registration.h"
 #include "engine/core/time.h"
 
 namespace engine {
-
-using SystemId = std::uint64_t;
 
 // The frame loop of one engine instance. Systems (the scene, physics, tweens, the animator,
 // input, the framework's managers, the renderer) register a callback at a stage and an order;
@@ -81,35 +81,6 @@ private:
     FrameStage stage_ = FrameStage::EndOfFrame;
     bool quitRequested_ = false;
     int exitCode_ = 0;
-};
-
-// Removes its system when destroyed; what a system object holds to unregister itself.
-class SystemRegistration {
-public:
-    SystemRegistration() = default;
-    SystemRegistration(Application& app, SystemId id) : app_(&app), id_(id) {}
-    SystemRegistration(SystemRegistration&& o) noexcept : app_(o.app_), id_(o.id_) {
-        o.app_ = nullptr;
-    }
-    SystemRegistration& operator=(SystemRegistration&& o) noexcept {
-        if (this != &o) {
-            Reset();
-            app_ = o.app_;
-            id_ = o.id_;
-            o.app_ = nullptr;
-        }
-        return *this;
-    }
-    ~SystemRegistration() { Reset(); }
-    void Reset() {
-        if (app_)
-            app_->RemoveSystem(id_);
-        app_ = nullptr;
-    }
-
-private:
-    Application* app_ = nullptr;
-    SystemId id_ = 0;
 };
 
 }  // namespace engine

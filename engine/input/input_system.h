@@ -9,6 +9,7 @@
 #include "engine/input/input_source.h"
 #include "engine/input/key.h"
 #include "engine/input/pointer_handler.h"
+#include "engine/input/pointer_raycaster.h"
 
 namespace engine {
 

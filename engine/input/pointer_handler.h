@@ -27,13 +27,4 @@ public:
     virtual void OnPointerClick(const PointerEventData& /*e*/) {}
 };
 
-// Finds the topmost handler under a screen position (the UI canvases implement it).
-class PointerRaycaster {
-public:
-    virtual ~PointerRaycaster() = default;
-    // Higher first.
-    virtual int Priority() const = 0;
-    virtual PointerHandler* HitTest(const Vector2& screenPosition) = 0;
-};
-
 }  // namespace engine

@@ -28,6 +28,8 @@ void Component::SetEnabled(bool enabled) {
     if (!owner_ || destroying_)
         return;
     Scene& scene = owner_->GetScene();
+    if (Scene::InBuild(*owner_))
+        return;  // the finished tree is brought up to date as a whole
     if (enabled) {
         scene.RefreshComponent(*this, owner_->ActiveInHierarchy());
     } else if (live_) {

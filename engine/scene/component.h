@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -117,16 +118,10 @@ private:
     bool pendingStart_ = false;
     bool destroying_ = false;
     bool isTransform_ = false;
-};
-
-// Clone() from the copy constructor: `class Spin : public Cloneable<Spin> { ... };`.
-template <class Derived, class Base = Component>
-class Cloneable : public Base {
-public:
-    using Base::Base;
-    std::unique_ptr<Component> Clone() const override {
-        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
-    }
+    std::size_t slot_ = 0;  // in the scene's update list
 };
 
 }  // namespace engine
+
+// Every component type derives from Cloneable, which needs Component complete.
+#include "engine/scene/cloneable.h"

@@ -87,14 +87,43 @@ void Scene::EndBuild(GameObject& root) {
     RefreshSubtree(root);
 }
 
-void Scene::OnComponentAdded(Component& c) {
-    behaviours_.push_back(&c);
-    GameObject& obj = c.GetGameObject();
+bool Scene::InBuild(const GameObject& obj) {
     for (const Transform* t = &obj.GetTransform(); t; t = t->Parent()) {
         if (t->GetGameObject().building_)
-            return;
+            return true;
     }
-    RefreshComponent(c, obj.ActiveInHierarchy());
+    return false;
+}
+
+void Scene::OnComponentAdded(Component& c) {
+    c.slot_ = behaviours_.size();
+    behaviours_.push_back(&c);
+    GameObject& obj = c.GetGameObject();
+    if (!InBuild(obj))
+        RefreshComponent(c, obj.ActiveInHierarchy());
+}
+
+void Scene::Forget(Component& c) {
+    if (c.slot_ < behaviours_.size() && behaviours_[c.slot_] == &c) {
+        behaviours_[c.slot_] = nullptr;
+        hasNulls_ = true;
+    }
+    if (c.pendingStart_) {
+        std::replace(pendingStarts_.begin(), pendingStarts_.end(), &c,
+                     static_cast<Component*>(nullptr));
+    }
+}
+
+void Scene::CompactBehaviours() {
+    std::size_t n = 0;
+    for (Component* c : behaviours_) {
+        if (!c)
+            continue;
+        c->slot_ = n;
+        behaviours_[n++] = c;
+    }
+    behaviours_.resize(n);
+    hasNulls_ = false;
 }
 
 void Scene::RefreshComponent(Component& c, bool objectActive) {
@@ -130,10 +159,8 @@ void Scene::DisableComponent(Component& c) {
 }
 
 void Scene::RefreshSubtree(GameObject& root) {
-    for (const Transform* t = &root.GetTransform(); t; t = t->Parent()) {
-        if (t->GetGameObject().building_)
-            return;
-    }
+    if (InBuild(root))
+        return;
     std::function<void(GameObject&, bool)> visit = [&](GameObject& obj, bool parentActive) {
         bool active = parentActive && obj.ActiveSelf();
         for (std::size_t i = 0; i < obj.components_.size(); ++i) {
@@ -207,11 +234,8 @@ void Scene::RunDestroys() {
                 DestroyNow(*o);
         }
     }
-    if (hasNulls_) {
-        behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr),
-                          behaviours_.end());
-        hasNulls_ = false;
-    }
+    if (hasNulls_)
+        CompactBehaviours();
 }
 
 void Scene::Destroy(GameObject& object, float delay) {
@@ -295,12 +319,8 @@ void Scene::Free(GameObject& root) {
         for (auto& c : o->components_) {
             app_.scheduler().CancelAll(c.get());
             app_.routines().StopAll(c.get());
-            std::replace(behaviours_.begin(), behaviours_.end(), c.get(),
-                         static_cast<Component*>(nullptr));
-            std::replace(pendingStarts_.begin(), pendingStarts_.end(), c.get(),
-                         static_cast<Component*>(nullptr));
+            Forget(*c);
         }
-        hasNulls_ = true;
     }
     for (GameObject* o : subtree) {
         std::size_t i = o->index_;
@@ -330,10 +350,7 @@ void Scene::DestroyComponentNow(Component& c) {
     }
     app_.scheduler().CancelAll(&c);
     app_.routines().StopAll(&c);
-    std::replace(behaviours_.begin(), behaviours_.end(), &c, static_cast<Component*>(nullptr));
-    std::replace(pendingStarts_.begin(), pendingStarts_.end(), &c,
-                 static_cast<Component*>(nullptr));
-    hasNulls_ = true;
+    Forget(c);
     auto& list = c.owner_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
     if (it != list.end())
@@ -361,9 +378,7 @@ void Scene::Unload(bool keepPersistent) {
         destroyObjects_.clear();
         destroyComponents_.clear();
     }
-    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr),
-                      behaviours_.end());
-    hasNulls_ = false;
+    CompactBehaviours();
 }
 
 GameObject& Scene::CloneTree(const GameObject& original, Transform* parent, CloneMap& map) {

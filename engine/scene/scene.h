@@ -16,7 +16,8 @@ namespace engine {
 
 // The objects of one engine instance and their lifecycle. Registers the component update,
 // fixed update, late update and end-of-frame destruction with its Application. Destroy is
-// deferred to the end of the frame; everything else takes effect at once.
+// deferred to the end of the frame; everything else takes effect at once. Build it after its
+// Application and destroy it before.
 class Scene {
 public:
     explicit Scene(Application& app);
@@ -82,7 +83,11 @@ private:
     friend class Component;
 
     GameObject& NewObject(std::string name, Transform* parent, bool building);
+    static bool InBuild(const GameObject& obj);
     void OnComponentAdded(Component& c);
+    // Drops a component that is going away from the update lists.
+    void Forget(Component& c);
+    void CompactBehaviours();
     // Brings the lifecycle of every component below `root` in line with activeInHierarchy.
     void RefreshSubtree(GameObject& root);
     void RefreshComponent(Component& c, bool objectActive);
@@ -100,7 +105,8 @@ private:
     LayerNames layers_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Transform*> roots_;
-    // In order of attachment; destroyed entries are nulled during a frame, compacted after.
+    // In order of attachment; destroyed entries are nulled during a frame, compacted after
+    // (each component knows its slot).
     std::vector<Component*> behaviours_;
     std::vector<Component*> pendingStarts_;
     std::vector<Ref<GameObject>> destroyObjects_;

@@ -3,9 +3,9 @@
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/render/render_system.h"
 #include "engine/render/null_renderer.h"
 #include "engine/render/null_window.h"
+#include "engine/render/render_system.h"
 #include "engine/scene/scene.h"
 
 namespace {

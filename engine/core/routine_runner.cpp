@@ -1,4 +1,4 @@
-#include "engine/core/routine.h"
+#include "engine/core/routine_runner.h"
 
 #include <algorithm>
 
