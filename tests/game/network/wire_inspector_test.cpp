@@ -156,6 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name) + "_" + std::to_string(info.index);
     });
 
+TEST(WireEncode, TheHeartBeatIsTheSixKnownBytes) {
+    EXPECT_EQ(WireInspector::ToHex(Encode("HeartBeat", "")), "020000001227");
+}
+
 TEST(WireEncode, ALargeBodySetsTheThirdLengthByte) {
     ptm::PropsSyncClient message;
     message.set_entityid(1);
