@@ -15,7 +15,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   exit 1
 fi
 for target in "${targets[@]}"; do
-  [ -x "$target" ] || continue
+  [ -f "$target" ] && [ -x "$target" ] || continue
   name=$(basename "$target")
   seeds="$root/fuzz/corpus/$name"
   mkdir -p "$scratch/$name"
