@@ -1,0 +1,49 @@
+#include "client_host.h"
+
+#include "engine/animation/animation_components.h"
+#include "engine/asset/builtin_components.h"
+#include "engine/particles/particle_components.h"
+#include "engine/physics/physics_components.h"
+
+namespace {
+
+engine::ComponentRegistry& RegisterEngineComponents(engine::ComponentRegistry& registry) {
+    engine::RegisterBuiltinComponents(registry);
+    engine::RegisterPhysicsComponents(registry);
+    engine::RegisterAnimationComponents(registry);
+    engine::RegisterParticleComponents(registry);
+    return registry;
+}
+
+}  // namespace
+
+ClientHost::ClientHost(const ClientOptions& options, std::shared_ptr<framework::LogRecorder> log)
+    : log_(std::move(log)),
+      app_(std::make_unique<engine::SimulatedClock>(options.fps)),
+      render_(app_, renderer_, window_),
+      audio_(app_, audioBackend_),
+      input_(app_),
+      physics_(app_),
+      tweens_(app_),
+      animator_(app_),
+      scene_(app_),
+      framework_(app_, scene_, RegisterEngineComponents(registry_), audioBackend_,
+                 options.assetRoot, options.settingsFile),
+      device_(framework_.Settings(), options.deviceId),
+      dump_(framework_, *log_),
+      runner_(app_, framework_, dump_, *log_, scriptedInput_, stick_) {
+    input_.AddSource(scriptedInput_);
+    app_.services().Provide(&stick_);
+    app_.services().Provide(&device_);
+    app_.services().Provide(&dump_);
+}
+
+ClientHost::~ClientHost() {
+    framework_.Shutdown();
+    input_.RemoveSource(scriptedInput_);
+}
+
+void ClientHost::Start() {
+    // The game's procedures are installed here once they exist; until then the chain is empty.
+    framework_.Start({});
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/animation/animator_system.h"
+#include "engine/asset/component_registry.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/null_audio_backend.h"
+#include "engine/core/application.h"
+#include "engine/input/input_system.h"
+#include "engine/input/scripted_input_source.h"
+#include "engine/physics/physics_system.h"
+#include "engine/render/null_renderer.h"
+#include "engine/render/null_window.h"
+#include "engine/render/render_system.h"
+#include "engine/scene/scene.h"
+#include "engine/tween/tween_manager.h"
+#include "framework/app/device_identity.h"
+#include "framework/app/framework.h"
+#include "framework/automation/log_recorder.h"
+#include "framework/automation/script_runner.h"
+#include "framework/automation/scripted_stick.h"
+#include "framework/automation/state_dump.h"
+
+struct ClientOptions {
+    double fps = 60.0;
+    std::filesystem::path assetRoot;
+    std::filesystem::path settingsFile;
+    std::optional<std::string> deviceId;
+};
+
+// The headless client: the engine with its null backends and simulated clock, the framework
+// on top, and the automation pieces. Members are built in dependency order.
+class ClientHost {
+public:
+    ClientHost(const ClientOptions& options, std::shared_ptr<framework::LogRecorder> log);
+    ~ClientHost();
+    ClientHost(const ClientHost&) = delete;
+    ClientHost& operator=(const ClientHost&) = delete;
+
+    engine::Application& App() { return app_; }
+    framework::Framework& Framework() { return framework_; }
+    framework::StateDump& Dump() { return dump_; }
+    framework::ScriptRunner& Runner() { return runner_; }
+
+    void Start();
+
+private:
+    std::shared_ptr<framework::LogRecorder> log_;
+    engine::Application app_;
+    engine::NullWindow window_;
+    engine::NullRenderer renderer_;
+    engine::RenderSystem render_;
+    engine::NullAudioBackend audioBackend_;
+    engine::AudioSystem audio_;
+    engine::ScriptedInputSource scriptedInput_;
+    engine::InputSystem input_;
+    engine::PhysicsSystem physics_;
+    engine::TweenManager tweens_;
+    engine::AnimatorSystem animator_;
+    engine::ComponentRegistry registry_;
+    engine::Scene scene_;
+    framework::Framework framework_;
+    framework::DeviceIdentity device_;
+    framework::ScriptedStick stick_;
+    framework::StateDump dump_;
+    framework::ScriptRunner runner_;
+};

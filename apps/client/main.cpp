@@ -1,0 +1,124 @@
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+#include <CLI/CLI.hpp>
+
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "client_host.h"
+#include "framework/automation/script.h"
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+void OnSignal(int) {
+    g_stop.store(true);
+}
+
+// --assets, else "assets" beside the binary, else the source tree's (a build not installed).
+std::filesystem::path DefaultAssetRoot() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const auto beside = exe.parent_path() / "assets";
+        if (std::filesystem::is_directory(beside, ec)) {
+            return beside;
+        }
+    }
+    return BLASTGRID_SOURCE_ASSETS;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"blastgrid: the Blastgrid client"};
+    bool headless = false;
+    std::optional<std::uint64_t> frames;
+    double fps = 60.0;
+    std::string dumpFile;
+    std::string scriptFile;
+    std::string settingsFile;
+    std::string assetDir;
+    std::optional<std::string> deviceId;
+    cli.add_flag("--headless", headless, "no window, no audio device, simulated clock");
+    cli.add_option("--frames", frames, "run this many frames, then exit")
+        ->check(CLI::Range(std::uint64_t{0}, std::uint64_t{1'000'000'000}));
+    cli.add_option("--fps", fps, "frames per simulated second (headless)")
+        ->check(CLI::Range(1.0, 1000.0));
+    cli.add_option("--dump-state", dumpFile, "write the state dump to FILE at exit");
+    cli.add_option("--script", scriptFile, "run the automation script FILE")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--settings", settingsFile, "settings file (default in the config folder)");
+    cli.add_option("--assets", assetDir, "asset folder")->check(CLI::ExistingDirectory);
+    cli.add_option("--device-id", deviceId, "device identifier to log in with")
+        ->check([](const std::string& id) {
+            return framework::DeviceIdentity::IsValid(id)
+                       ? std::string()
+                       : std::string("a device id is 1 to 64 printable characters, no spaces");
+        });
+    CLI11_PARSE(cli, argc, argv);
+
+    if (!headless) {
+        std::cerr << "blastgrid: the windowed mode is not in this build yet; run with --headless\n";
+        return 1;
+    }
+
+    // Checked in full before the first frame: a bad line stops the run before it starts.
+    std::optional<framework::Script> script;
+    if (!scriptFile.empty()) {
+        std::string error;
+        script = framework::Script::Load(scriptFile, error);
+        if (!script) {
+            std::cerr << "blastgrid: " << error << '\n';
+            return 2;
+        }
+    }
+
+    auto recorder = std::make_shared<framework::LogRecorder>();
+    auto console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+    auto logger =
+        std::make_shared<spdlog::logger>("blastgrid", spdlog::sinks_init_list{console, recorder});
+    spdlog::set_default_logger(logger);
+
+    ClientOptions options;
+    options.fps = fps;
+    options.assetRoot = assetDir.empty() ? DefaultAssetRoot() : std::filesystem::path(assetDir);
+    options.settingsFile = settingsFile.empty() ? framework::SettingsStore::DefaultPath()
+                                                : std::filesystem::path(settingsFile);
+    options.deviceId = deviceId;
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    ClientHost host(options, recorder);
+    host.Start();
+    engine::Application& app = host.App();
+
+    int status = 0;
+    if (script) {
+        status = host.Runner().Run(*script);
+    }
+    if (frames && status == 0) {
+        for (std::uint64_t i = 0; i < *frames && !app.QuitRequested() && !g_stop.load(); ++i) {
+            app.Tick();
+        }
+    } else if (!script) {
+        while (!app.QuitRequested() && !g_stop.load()) {
+            app.Tick();
+        }
+    }
+    if (app.QuitRequested() && status == 0) {
+        status = app.ExitCode();
+    }
+    if (!dumpFile.empty() && !host.Dump().Write(dumpFile) && status == 0) {
+        status = 1;
+    }
+    return status;
+}

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int status = -1;
+    std::string output;  // standard output and error together
+};
+
+class ClientTest : public testing::Test {
+protected:
+    void SetUp() override { fs::create_directories(dir); }
+    void TearDown() override { fs::remove_all(dir); }
+
+    RunResult Run(const std::string& arguments) {
+        const std::string command = std::string("'") + BLASTGRID_CLIENT_BINARY + "' " + arguments +
+                                    " --settings '" + (dir / "settings.json").string() + "' 2>&1";
+        RunResult result;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (pipe == nullptr) {
+            return result;
+        }
+        std::array<char, 512> buffer{};
+        while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
+            result.output += buffer.data();
+        }
+        const int raw = ::pclose(pipe);
+        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return result;
+    }
+    fs::path Script(const std::string& text) {
+        const fs::path file = dir / "run.script";
+        std::ofstream(file) << text;
+        return file;
+    }
+
+    fs::path dir = fs::temp_directory_path() /
+                   ("blastgrid_client_" +
+                    std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+};
+
+TEST_F(ClientTest, HeadlessFramesWriteADumpWithEveryKey) {
+    const fs::path dump = dir / "state.json";
+    const RunResult run = Run("--headless --frames 600 --dump-state '" + dump.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::ifstream in(dump);
+    const auto state = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(state.is_object());
+    for (const char* key : {"procedure", "language", "forms", "entities", "player", "tables",
+                            "loading", "msgbox", "log", "settings"}) {
+        EXPECT_TRUE(state.contains(key)) << key;
+    }
+    EXPECT_EQ(state["settings"], (dir / "settings.json").string());
+}
+
+TEST_F(ClientTest, ScriptExitStatuses) {
+    struct Case {
+        std::string script;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"frames 10\n# done\n", 0, ""},
+        {"frames 1\nquit\nwait-log never 0.1\n", 0, ""},
+        {"frames 1\nteleport 3 4\n", 2, "blastgrid: script line 2: unknown command 'teleport'"},
+        {"frames x\n", 2, "blastgrid: script line 1: frames needs a whole number"},
+        {"frames 5\nwait-log \"never said\" 0.2\n", 3,
+         "script line 2: timed out after 0.2 s waiting for a log line containing \"never said\""},
+        {"wait-procedure ProcedureLogin 0.2\n", 3,
+         "script line 1: timed out after 0.2 s waiting for procedure ProcedureLogin"},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = Run("--headless --script '" + Script(c.script).string() + "'");
+        EXPECT_EQ(run.status, c.status) << c.script << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << c.script << run.output;
+    }
+}
+
+TEST_F(ClientTest, RefusedScriptRunsNothing) {
+    const fs::path dump = dir / "state.json";
+    const RunResult run = Run("--headless --dump-state '" + dump.string() + "' --script '" +
+                              Script("dump-state " + dump.string() + "\nbogus\n").string() + "'");
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_FALSE(fs::exists(dump));
+}
+
+TEST_F(ClientTest, BadOptionsAreRefused) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"--frames 5", "windowed mode is not in this build yet"},
+        {"--headless --fps 0", "--fps"},
+        {"--headless --device-id 'two words'", "device id"},
+        {"--headless --assets /nonexistent/blastgrid", "--assets"},
+    };
+    for (const auto& [arguments, says] : cases) {
+        const RunResult run = Run(arguments);
+        EXPECT_NE(run.status, 0) << arguments;
+        EXPECT_NE(run.output.find(says), std::string::npos) << arguments << run.output;
+    }
+}
+
+}  // namespace
