@@ -8,7 +8,7 @@ AudioSystem::AudioSystem(Application& app, AudioBackend& backend) : app_(app), b
     app.services().Provide(&backend);
     system_ = SystemRegistration(
         app, app.AddSystem(
-                 FrameStage::Render, 100,
+                 FrameStage::Render, stage_order::kAudio,
                  [this] { backend_.Update(app_.time().UnscaledDeltaTime()); }, "audio"));
 }
 

@@ -46,7 +46,8 @@ public:
     // One frame.
     void Tick();
     void RunFrames(std::uint64_t frames);
-    // Frames until `seconds` of scaled game time have passed (at least one frame).
+    // Frames until `seconds` of scaled game time have passed (at least one frame; just one
+    // while time is paused).
     void RunSeconds(double seconds);
     // Frames until `done` returns true (checked after each frame) or `maxFrames` ran.
     bool RunUntil(const std::function<bool()>& done, std::uint64_t maxFrames);

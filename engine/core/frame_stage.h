@@ -21,6 +21,9 @@ inline constexpr int kFrameStageCount = 8;
 
 // Orders within a stage (lower runs first). Systems pick one of these or a value between.
 namespace stage_order {
+// Input stage: the window hands over its platform events before input is read.
+inline constexpr int kWindowEvents = -100;
+inline constexpr int kInput = 0;
 // Timers stage.
 inline constexpr int kDelayedCalls = 0;
 inline constexpr int kRoutines = 100;
@@ -34,6 +37,9 @@ inline constexpr int kAnimation = -100;
 inline constexpr int kLateUpdate = 0;
 // Update stage.
 inline constexpr int kComponentUpdate = 0;
+// Render stage.
+inline constexpr int kRender = 0;
+inline constexpr int kAudio = 100;
 // EndOfFrame stage.
 inline constexpr int kDestroy = 1000;
 }  // namespace stage_order

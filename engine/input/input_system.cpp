@@ -13,8 +13,9 @@ constexpr std::size_t kMaxTextBytes = 4096;
 
 InputSystem::InputSystem(Application& app) : app_(app) {
     app.services().Provide(this);
-    system_ = SystemRegistration(app, app.AddSystem(
-                                          FrameStage::Input, 0, [this] { Process(); }, "input"));
+    system_ = SystemRegistration(
+        app, app.AddSystem(
+                 FrameStage::Input, stage_order::kInput, [this] { Process(); }, "input"));
 }
 
 InputSystem::~InputSystem() {

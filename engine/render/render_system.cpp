@@ -23,9 +23,9 @@ void Erase(std::vector<T*>& v, T* p) {
 RenderSystem::RenderSystem(Application& app, Renderer& renderer, Window& window)
     : app_(app), renderer_(renderer), window_(window) {
     app_.services().Provide(this);
-    system_ =
-        SystemRegistration(app, app.AddSystem(
-                                    FrameStage::Render, 0, [this] { RenderNow(); }, "render"));
+    system_ = SystemRegistration(
+        app, app.AddSystem(
+                 FrameStage::Render, stage_order::kRender, [this] { RenderNow(); }, "render"));
 }
 
 RenderSystem::~RenderSystem() {

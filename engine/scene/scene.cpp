@@ -115,6 +115,8 @@ void Scene::Forget(Component& c) {
 }
 
 void Scene::CompactBehaviours() {
+    if (iterating_ > 0)
+        return;  // slots must not move under a running pass; the end of the frame compacts
     std::size_t n = 0;
     for (Component* c : behaviours_) {
         if (!c)
@@ -190,30 +192,39 @@ void Scene::RunStarts() {
 }
 
 void Scene::RunUpdates() {
+    // Components added meanwhile wait for the next pass.
     const std::size_t n = behaviours_.size();
+    ++iterating_;
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = behaviours_[i];
         if (c && c->live_ && c->started_)
             c->Update();
     }
+    --iterating_;
 }
 
 void Scene::RunFixedUpdates() {
+    // Components added meanwhile wait for the next pass.
     const std::size_t n = behaviours_.size();
+    ++iterating_;
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = behaviours_[i];
         if (c && c->live_ && c->started_)
             c->FixedUpdate();
     }
+    --iterating_;
 }
 
 void Scene::RunLateUpdates() {
+    // Components added meanwhile wait for the next pass.
     const std::size_t n = behaviours_.size();
+    ++iterating_;
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = behaviours_[i];
         if (c && c->live_ && c->started_)
             c->LateUpdate();
     }
+    --iterating_;
 }
 
 void Scene::RunDestroys() {

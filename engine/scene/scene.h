@@ -54,7 +54,8 @@ public:
     // Kept by Unload.
     void DontDestroyOnLoad(GameObject& object);
     // Destroys every root object at once, except those marked DontDestroyOnLoad when
-    // `keepPersistent`.
+    // `keepPersistent`. Not from a component of an object it destroys (that component would
+    // be freed under its own call): from a system, or between frames.
     void Unload(bool keepPersistent = true);
 
     // A path of names from a root object ("UIMsgBox/OkBtn"); active objects only.
@@ -112,6 +113,7 @@ private:
     std::vector<Ref<GameObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
     bool hasNulls_ = false;
+    int iterating_ = 0;
     std::vector<SystemRegistration> systems_;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,31 @@ TEST_F(SceneTest, InstantiateClonesTheTreeAndAwakesOnlyOnceItIsComplete) {
     GameObject& placed = scene.Instantiate(original, {5, 0, 5}, quat::Euler(0, 90, 0));
     EXPECT_EQ(placed.GetTransform().Position(), Vector3(5, 0, 5));
     EXPECT_EQ(placed.GetTransform().Parent(), nullptr);
+}
+
+TEST_F(SceneTest, PersistentObjectUnloadsTheRestFromItsUpdate) {
+    // A restart: the entry object, which survives, tears down the level during the updates.
+    struct Restarter : Cloneable<Restarter> {
+        bool done = false;
+        void Update() override {
+            if (done)
+                return;
+            done = true;
+            GetScene().Unload();
+        }
+    };
+    GameObject& entry = scene.CreateGameObject("GameEntry");
+    entry.AddComponent<Restarter>();
+    scene.DontDestroyOnLoad(entry);
+    for (int i = 0; i < 3; ++i) {
+        Probe& p = scene.CreateGameObject("Level").AddComponent<Probe>(&log, "level");
+        p.logUpdates = true;
+    }
+    app.Tick();
+    EXPECT_EQ(scene.ObjectCount(), 1u);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "level.Update"), 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "level.OnDestroy"), 3);
+    app.Tick();
 }
 
 TEST(SceneTeardown, ManyEnginesBuiltAndTornDownWithLiveObjects) {
