@@ -6,10 +6,11 @@
 #include "game/network/packet_codec.h"
 
 Connection::Connection(asio::ip::tcp::socket socket, World& world, const MsgDef& registry,
-                       std::function<void(Connection&)> onClosed)
+                       FlushQueue& flushQueue, std::function<void(Connection&)> onClosed)
     : socket_(std::move(socket)),
       world_(world),
       registry_(registry),
+      flushQueue_(flushQueue),
       onClosed_(std::move(onClosed)),
       lastReceived_(Clock::now()) {
     asio::error_code error;
@@ -34,13 +35,9 @@ void Connection::SendFrame(std::span<const std::uint8_t> frame) {
         return;
     }
     pending_.insert(pending_.end(), frame.begin(), frame.end());
-    // Everything queued by the current handler goes out in one write.
-    if (!writeInFlight_ && !flushPosted_) {
-        flushPosted_ = true;
-        asio::post(socket_.get_executor(), [self = shared_from_this()] {
-            self->flushPosted_ = false;
-            self->Flush();
-        });
+    if (!writeInFlight_ && !flushQueued_) {
+        flushQueued_ = true;
+        flushQueue_.Add(shared_from_this());
     }
 }
 
@@ -99,6 +96,7 @@ void Connection::OnRead(std::size_t bytes) {
 }
 
 void Connection::Flush() {
+    flushQueued_ = false;
     if (closing_ || writeInFlight_ || pending_.empty()) {
         return;
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/network/frame_reader.h"
+#include "server/flush_queue.h"
 #include "server/player_link.h"
 #include "server/world.h"
 
@@ -27,11 +28,14 @@ public:
     static constexpr std::size_t kMaxQueuedBytes = 4 * 1024 * 1024;
 
     Connection(asio::ip::tcp::socket socket, World& world, const MsgDef& registry,
-               std::function<void(Connection&)> onClosed);
+               FlushQueue& flushQueue, std::function<void(Connection&)> onClosed);
 
     void Start();
     void SendFrame(std::span<const std::uint8_t> frame) override;
     void Close(std::string_view reason) override;
+
+    // Writes what is queued, unless a write is still under way (its completion writes the rest).
+    void Flush();
 
     const std::string& Peer() const { return peer_; }
     Clock::time_point LastReceived() const { return lastReceived_; }
@@ -40,12 +44,12 @@ public:
 private:
     void Read();
     void OnRead(std::size_t bytes);
-    void Flush();
     void Finish();
 
     asio::ip::tcp::socket socket_;
     World& world_;
     const MsgDef& registry_;
+    FlushQueue& flushQueue_;
     std::function<void(Connection&)> onClosed_;
     World::SessionId session_ = 0;
     std::string peer_;
@@ -54,7 +58,7 @@ private:
     std::vector<std::uint8_t> pending_;
     std::vector<std::uint8_t> writing_;
     bool writeInFlight_ = false;
-    bool flushPosted_ = false;
+    bool flushQueued_ = false;
     bool closing_ = false;
     bool finished_ = false;
     Clock::time_point lastReceived_;

@@ -7,7 +7,7 @@ constexpr std::chrono::seconds kSummaryInterval{60};
 }
 
 GameService::GameService(asio::io_context& io, World& world, const MsgDef& registry)
-    : world_(world), registry_(registry), acceptor_(io), timer_(io) {}
+    : world_(world), registry_(registry), acceptor_(io), timer_(io), flushQueue_(io) {}
 
 bool GameService::Listen(const std::string& address, std::uint16_t port) {
     asio::error_code error;
@@ -45,6 +45,7 @@ void GameService::Stop() {
     asio::error_code ignored;
     acceptor_.close(ignored);
     timer_.cancel();
+    flushQueue_.Cancel();
     for (const std::shared_ptr<Connection>& connection : connections_) {
         connection->Close("server stopping");
     }
@@ -62,7 +63,7 @@ void GameService::Accept() {
                              connections_.size());
             } else {
                 auto connection = std::make_shared<Connection>(
-                    std::move(socket), world_, registry_, [this](Connection& closed) {
+                    std::move(socket), world_, registry_, flushQueue_, [this](Connection& closed) {
                         std::erase_if(connections_,
                                       [&closed](const auto& c) { return c.get() == &closed; });
                     });

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "server/connection.h"
+#include "server/flush_queue.h"
 #include "server/tick_stats.h"
 #include "server/world.h"
 
@@ -41,6 +42,7 @@ private:
     asio::steady_timer timer_;
     std::chrono::steady_clock::time_point nextTick_;
     std::chrono::steady_clock::time_point nextSummary_;
+    FlushQueue flushQueue_;
     std::unordered_set<std::shared_ptr<Connection>> connections_;
     TickStats stats_;
     std::uint16_t port_ = 0;

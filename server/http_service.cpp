@@ -25,6 +25,7 @@ void Fail(httplib::Response& response, int status, const char* message) {
 HttpService::HttpService(asio::io_context& game, World& world, Settings settings)
     : game_(game), world_(world), settings_(std::move(settings)) {
     server_.set_payload_max_length(kMaxBody);
+    server_.set_tcp_nodelay(true);
     server_.set_read_timeout(5, 0);
     server_.set_write_timeout(5, 0);
     server_.Post("/srvstatus", [this](const httplib::Request&, httplib::Response& response) {

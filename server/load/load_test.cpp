@@ -356,6 +356,7 @@ bool LoadTest::Run(Report& report) {
     http.set_connection_timeout(5, 0);
     http.set_read_timeout(5, 0);
     http.set_keep_alive(true);
+    http.set_tcp_nodelay(true);
     std::vector<Login> logins;
     for (int i = 0; i < options_.clients; ++i) {
         const nlohmann::json body{{"User", fmt::format("blastgrid-load-{}", i)},
