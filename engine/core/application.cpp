@@ -58,7 +58,7 @@ void Application::RunStage(FrameStage stage) {
 }
 
 void Application::Tick() {
-    time_.BeginFrame(clock_->NextFrameDelta());
+    time_.BeginFrame(clock_->NextFrameDelta(), clock_->IsRealTime());
     RunStage(FrameStage::Input);
     RunStage(FrameStage::Framework);
     RunStage(FrameStage::Update);

@@ -19,11 +19,13 @@ public:
 
     float FixedDeltaTime() const { return fixedDeltaTime_; }
     void SetFixedDeltaTime(float step) { fixedDeltaTime_ = step > 1e-4f ? step : 1e-4f; }
-    // A frame longer than this is clamped before scaling, so a stall does not flood the
-    // frame with catch-up work.
+    // On a real-time clock, a frame longer than this is clamped before scaling, so a stall
+    // does not flood the frame with catch-up work. Simulated frames are never clamped.
     float MaximumDeltaTime() const { return maximumDeltaTime_; }
     void SetMaximumDeltaTime(float seconds) { maximumDeltaTime_ = seconds; }
-    // Fixed steps run per frame at most; time beyond that is dropped.
+    // Fixed steps run per frame at most on a real-time clock; time beyond that is dropped.
+    // A simulated frame runs every step it owes, so a headless run at any --fps simulates the
+    // same game time.
     int MaxFixedStepsPerFrame() const { return maxFixedStepsPerFrame_; }
     void SetMaxFixedStepsPerFrame(int steps) { maxFixedStepsPerFrame_ = steps < 1 ? 1 : steps; }
 
@@ -37,7 +39,7 @@ public:
     bool InFixedTimeStep() const { return inFixedStep_; }
 
     // Driven by the Application.
-    void BeginFrame(double unscaledDelta);
+    void BeginFrame(double unscaledDelta, bool realTime);
     // Number of fixed steps this frame owes, bounded by MaxFixedStepsPerFrame.
     int TakeFixedSteps();
     void BeginFixedStep() { inFixedStep_ = true; }
@@ -56,6 +58,7 @@ private:
     double fixedAccumulator_ = 0.0;
     std::uint64_t frameCount_ = 0;
     bool inFixedStep_ = false;
+    bool realTime_ = false;
 };
 
 }  // namespace engine

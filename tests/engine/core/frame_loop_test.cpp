@@ -66,14 +66,24 @@ TEST(FrameLoop, TimeScaleScalesDeltaButNotUnscaledAndPausesFixedSteps) {
     EXPECT_FLOAT_EQ(app.time().DeltaTime(), 0.0f);
 }
 
-TEST(FrameLoop, CatchUpIsBoundedPerFrame) {
+TEST(FrameLoop, SlowHeadlessFramesAreNeitherClampedNorShortOfSteps) {
+    Application app(std::make_unique<SimulatedClock>(2.0));
+    int steps = 0;
+    app.AddSystem(FrameStage::FixedStep, 0, [&] { ++steps; });
+    app.Tick();
+    EXPECT_FLOAT_EQ(app.time().DeltaTime(), 0.5f);
+    EXPECT_EQ(steps, 25);
+}
+
+TEST(FrameLoop, RealTimeCatchUpIsBoundedPerFrame) {
     auto clock = std::make_unique<ManualClock>(5.0);  // a stall
     Application app(std::move(clock));
-    app.time().SetMaximumDeltaTime(10.0f);
     app.time().SetMaxFixedStepsPerFrame(4);
     int steps = 0;
     app.AddSystem(FrameStage::FixedStep, 0, [&] { ++steps; });
     app.Tick();
+    EXPECT_FLOAT_EQ(app.time().DeltaTime(), 1.0f / 3.0f);  // clamped to MaximumDeltaTime
+    EXPECT_FLOAT_EQ(app.time().UnscaledDeltaTime(), 5.0f);
     EXPECT_EQ(steps, 4);
     // The rest of the stall is dropped, not owed to later frames.
     static_cast<ManualClock&>(app.clock()).SetDelta(0.01);
