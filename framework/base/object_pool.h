@@ -69,6 +69,17 @@ public:
         return false;
     }
 
+    // Forgets an instance without releasing it (its object is already gone).
+    bool Remove(const T* object) {
+        const auto it = std::find_if(objects_.begin(), objects_.end(),
+                                     [object](const Slot& s) { return s.object.get() == object; });
+        if (it == objects_.end()) {
+            return false;
+        }
+        objects_.erase(it);
+        return true;
+    }
+
     void Update(float realElapsedSeconds) {
         now_ += realElapsedSeconds;
         sinceRelease_ += realElapsedSeconds;

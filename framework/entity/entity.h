@@ -26,9 +26,9 @@ public:
     const std::string& GroupName() const { return groupName_; }
     // Unqualified class name of the logic ("PlayerEntity").
     const std::string& LogicName() const { return logicName_; }
-    // Null only once the object was destroyed from outside the entity manager.
+    // Both null only once the object was destroyed from outside the entity manager.
     engine::GameObject* Handle() const { return object_.Get(); }
-    EntityLogic* Logic() const { return logic_; }
+    EntityLogic* Logic() const { return logic_.Get(); }
 
     Entity* Parent() const { return parent_; }
     const std::vector<Entity*>& Children() const { return children_; }
@@ -40,7 +40,7 @@ private:
     std::string groupName_;
     std::string logicName_;
     engine::Ref<engine::GameObject> object_;
-    EntityLogic* logic_;
+    engine::Ref<EntityLogic> logic_;
     Entity* parent_ = nullptr;
     std::vector<Entity*> children_;
 };

@@ -50,7 +50,14 @@ void EntityManager::ShowEntity(int entityId, EntityLogicType logicType,
         return;
     }
     const std::uint64_t serial = nextSerial_++;
-    Instance* pooled = group->second->Spawn(PoolKey(assetName, logicType));
+    Pool& pool = *group->second;
+    const std::string key = PoolKey(assetName, logicType);
+    Instance* pooled = pool.Spawn(key);
+    // An instance whose object was destroyed from outside can only be forgotten.
+    while (pooled != nullptr && !pooled->Alive()) {
+        pool.Remove(pooled);
+        pooled = pool.Spawn(key);
+    }
     loading_.emplace(entityId, Loading{serial,
                                        std::move(logicType),
                                        assetName,
@@ -146,8 +153,10 @@ bool EntityManager::AttachEntity(int childId, int parentId) {
     child->Handle()->GetTransform().SetParent(&parent->Handle()->GetTransform());
     child->parent_ = parent;
     parent->children_.push_back(child);
-    child->logic_->OnAttachTo(*parent->logic_);
-    parent->logic_->OnAttached(*child->logic_);
+    if (child->Logic() != nullptr && parent->Logic() != nullptr) {
+        child->Logic()->OnAttachTo(*parent->Logic());
+        parent->Logic()->OnAttached(*child->Logic());
+    }
     return true;
 }
 
@@ -163,8 +172,10 @@ bool EntityManager::DetachEntity(int childId) {
     child->parent_ = nullptr;
     auto& siblings = parent->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), child), siblings.end());
-    child->logic_->OnDetachFrom(*parent->logic_);
-    parent->logic_->OnDetached(*child->logic_);
+    if (child->Logic() != nullptr && parent->Logic() != nullptr) {
+        child->Logic()->OnDetachFrom(*parent->Logic());
+        parent->Logic()->OnDetached(*child->Logic());
+    }
     return true;
 }
 
@@ -186,8 +197,9 @@ void EntityManager::Update(float elapsedSeconds, float realElapsedSeconds) {
         }
     }
     for (Entity* entity : GetAllLoadedEntities()) {
-        if (HasEntity(entity->Id())) {
-            entity->logic_->OnUpdate(elapsedSeconds, realElapsedSeconds);
+        EntityLogic* logic = HasEntity(entity->Id()) ? entity->Logic() : nullptr;
+        if (logic != nullptr) {
+            logic->OnUpdate(elapsedSeconds, realElapsedSeconds);
         }
     }
     for (auto& [name, pool] : groups_) {
@@ -198,14 +210,13 @@ void EntityManager::Update(float elapsedSeconds, float realElapsedSeconds) {
 void EntityManager::Complete(int entityId, Loading& loading) {
     Pool& pool = *groups_.at(loading.groupName);
     Instance* instance = loading.pooled;
-    if (instance == nullptr || !instance->object) {
-        if (instance != nullptr) {
-            // Its object was destroyed behind the pool's back: make a fresh one.
-            pool.Unspawn(instance);
-            loading.error = "pooled instance of '" + loading.assetName + "' was destroyed";
-            Fail(entityId, loading);
-            return;
-        }
+    if (instance != nullptr && !instance->Alive()) {
+        pool.Remove(instance);
+        loading.error = "pooled instance of '" + loading.assetName + "' was destroyed";
+        Fail(entityId, loading);
+        return;
+    }
+    if (instance == nullptr) {
         engine::GameObject* object = helper_.InstantiateEntity(*loading.asset);
         if (object == nullptr) {
             loading.error = "entity template '" + loading.assetName + "' could not be built";
@@ -216,12 +227,12 @@ void EntityManager::Complete(int entityId, Loading& loading) {
         auto logic = loading.logicType.create();
         EntityLogic& added = static_cast<EntityLogic&>(object->AddComponent(std::move(logic)));
         instance = &pool.Register(PoolKey(loading.assetName, loading.logicType),
-                                  std::make_unique<Instance>(Instance{object, &added}));
+                                  std::make_unique<Instance>(Instance{object, added}));
         added.OnInit(loading.userData);
     }
     engine::GameObject& object = *instance->object.Get();
     auto entity = std::make_unique<Entity>(entityId, loading.assetName, loading.groupName,
-                                           loading.logicType.name, object, *instance->logic);
+                                           loading.logicType.name, object, *instance->logic.Get());
     Entity& shown = *entity;
     entities_[entityId] = std::move(entity);
     shownInstances_[entityId] = instance;
@@ -248,9 +259,10 @@ void EntityManager::Hide(Entity& entity, bool isShutdown, const std::any& userDa
         DetachEntity(entity.Id());
     }
     const int id = entity.Id();
-    EntityLogic* logic = entity.logic_;
-    logic->OnHide(isShutdown, userData);
-    logic->entity_ = nullptr;
+    if (EntityLogic* logic = entity.Logic()) {
+        logic->OnHide(isShutdown, userData);
+        logic->entity_ = nullptr;
+    }
     if (engine::GameObject* object = entity.Handle()) {
         object->SetActive(false);
     }

@@ -66,7 +66,8 @@ public:
 private:
     struct Instance {
         engine::Ref<engine::GameObject> object;
-        EntityLogic* logic;
+        engine::Ref<EntityLogic> logic;
+        bool Alive() const { return object && logic; }
     };
     using Pool = ObjectPool<Instance>;
     struct Loading {

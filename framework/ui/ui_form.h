@@ -31,7 +31,8 @@ public:
     bool Paused() const { return paused_; }
     bool Covered() const { return covered_; }
     engine::GameObject* Handle() const { return object_.Get(); }
-    UIFormLogic* Logic() const { return logic_; }
+    // Null once the object was destroyed from outside the UI manager.
+    UIFormLogic* Logic() const { return logic_.Get(); }
 
 private:
     friend class UIGroup;
@@ -40,7 +41,7 @@ private:
     UIGroup* group_;
     bool pauseCoveredUIForm_;
     engine::Ref<engine::GameObject> object_;
-    UIFormLogic* logic_;
+    engine::Ref<UIFormLogic> logic_;
     // A form enters paused and covered with no depth, so its first refresh resumes,
     // reveals and places it.
     int depth_ = -1;

@@ -54,7 +54,11 @@ void UIGroup::Refresh(bool depthsChanged) {
             continue;
         }
         --depth;
-        UIFormLogic& logic = *form->logic_;
+        UIFormLogic* alive = form->Logic();
+        if (alive == nullptr) {
+            continue;
+        }
+        UIFormLogic& logic = *alive;
         if (form->depth_ != depth || depthsChanged) {
             form->depth_ = depth;
             logic.OnDepthChanged(depth_, depth);

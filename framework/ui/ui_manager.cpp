@@ -52,6 +52,11 @@ int UIManager::OpenUIForm(const std::string& assetName, const std::string& group
     }
     const int serial = ++nextSerial_;
     Instance* pooled = instances_.Spawn(assetName);
+    // An instance whose object was destroyed from outside can only be forgotten.
+    while (pooled != nullptr && !pooled->Alive()) {
+        instances_.Remove(pooled);
+        pooled = instances_.Spawn(assetName);
+    }
     loading_.emplace(
         serial,
         Loading{
@@ -146,7 +151,9 @@ void UIManager::RefocusUIForm(int serialId, std::any userData) {
     UIGroup& group = form->GetUIGroup();
     group.BringToTop(*form);
     group.Refresh(false);
-    form->Logic()->OnRefocus(userData);
+    if (UIFormLogic* logic = form->Logic()) {
+        logic->OnRefocus(userData);
+    }
 }
 
 void UIManager::Update(float elapsedSeconds, float realElapsedSeconds) {
@@ -166,8 +173,9 @@ void UIManager::Update(float elapsedSeconds, float realElapsedSeconds) {
         }
     }
     for (UIForm* form : GetAllLoadedUIForms()) {
-        if (HasUIForm(form->SerialId())) {
-            form->Logic()->OnUpdate(elapsedSeconds, realElapsedSeconds);
+        UIFormLogic* logic = HasUIForm(form->SerialId()) ? form->Logic() : nullptr;
+        if (logic != nullptr) {
+            logic->OnUpdate(elapsedSeconds, realElapsedSeconds);
         }
     }
     instances_.Update(realElapsedSeconds);
@@ -176,8 +184,8 @@ void UIManager::Update(float elapsedSeconds, float realElapsedSeconds) {
 void UIManager::Complete(int serialId, Loading& loading) {
     UIGroup* group = GetUIGroup(loading.groupName);
     Instance* instance = loading.pooled;
-    if (instance != nullptr && !instance->object) {
-        instances_.Unspawn(instance);
+    if (instance != nullptr && !instance->Alive()) {
+        instances_.Remove(instance);
         loading.error = "pooled instance of '" + loading.assetName + "' was destroyed";
         Fail(serialId, loading);
         return;
@@ -196,12 +204,12 @@ void UIManager::Complete(int serialId, Loading& loading) {
         }
         object->SetActive(false);
         instance = &instances_.Register(loading.assetName,
-                                        std::make_unique<Instance>(Instance{object, logic}));
+                                        std::make_unique<Instance>(Instance{object, *logic}));
         logic->OnInit(loading.userData);
     }
     auto form =
         std::make_unique<UIForm>(serialId, loading.assetName, *group, loading.pauseCoveredUIForm,
-                                 *instance->object.Get(), *instance->logic);
+                                 *instance->object.Get(), *instance->logic.Get());
     UIForm& opened = *form;
     forms_[serialId] = std::move(form);
     formInstances_[serialId] = instance;
@@ -227,8 +235,10 @@ void UIManager::Close(UIForm& form, bool isShutdown, const std::any& userData) {
     UIGroup& group = form.GetUIGroup();
     UIFormLogic* logic = form.Logic();
     group.Remove(form);
-    logic->OnClose(isShutdown, userData);
-    logic->form_ = nullptr;
+    if (logic != nullptr) {
+        logic->OnClose(isShutdown, userData);
+        logic->form_ = nullptr;
+    }
     if (engine::GameObject* object = form.Handle()) {
         object->SetActive(false);
     }

@@ -64,7 +64,8 @@ public:
 private:
     struct Instance {
         engine::Ref<engine::GameObject> object;
-        UIFormLogic* logic;
+        engine::Ref<UIFormLogic> logic;
+        bool Alive() const { return object && logic; }
     };
     struct Loading {
         std::string assetName;

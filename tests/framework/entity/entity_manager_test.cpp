@@ -203,6 +203,21 @@ TEST_F(EntityManagerTest, UnusedInstancesAreReleasedByTheGroupRules) {
     EXPECT_EQ(entities.GroupInstanceCount("BoomEntityGroup"), 0u);
 }
 
+TEST_F(EntityManagerTest, ObjectDestroyedFromOutsideIsSurvivedAndReplaced) {
+    entities.ShowEntity<CountingLogic>(1, "Assets/Entity/Role.morv", "PawnEntityGroup", 0);
+    Frame();
+    scene.DestroyImmediate(*entities.GetEntity(1)->Handle());
+    EXPECT_EQ(entities.GetEntity(1)->Logic(), nullptr);
+    Frame();  // no update reaches the dead logic
+    entities.HideEntity(1);
+    entities.ShowEntity<CountingLogic>(2, "Assets/Entity/Role.morv", "PawnEntityGroup", 0);
+    Frame();
+    ASSERT_NE(entities.GetEntity(2), nullptr);
+    EXPECT_NE(entities.GetEntity(2)->Handle(), nullptr);
+    EXPECT_EQ(helper.made, 2);
+    EXPECT_EQ(calls.hide, 0);
+}
+
 TEST_F(EntityManagerTest, ShutdownHidesEverythingAndReleasesThePools) {
     entities.ShowEntity<CountingLogic>(1, "Assets/Entity/Role.morv", "PawnEntityGroup", 0);
     Frame();

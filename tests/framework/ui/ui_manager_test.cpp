@@ -174,6 +174,19 @@ TEST_F(UIManagerTest, FailuresAreReportedOnALaterFrame) {
                                            framework::OpenUIFormFailureEventArgs::EventId}));
 }
 
+TEST_F(UIManagerTest, FormDestroyedFromOutsideIsSurvivedAndReplaced) {
+    const int first = Open("A");
+    const int second = Open("B");
+    scene.DestroyImmediate(*ui.GetUIForm(first)->Handle());
+    Take();
+    ui.CloseUIForm(second);  // the refresh skips the dead form
+    ui.CloseUIForm(first);
+    EXPECT_EQ(Take(), std::vector<std::string>{"B.close"});
+    const int again = Open("A");
+    ASSERT_NE(ui.GetUIForm(again), nullptr);
+    EXPECT_EQ(helper.made, 3);
+}
+
 TEST_F(UIManagerTest, CloseAllAndShutdownCloseEveryForm) {
     Open("A");
     Open("B");
