@@ -83,6 +83,24 @@ TEST_F(Timers, CancelByHandleByOwnerAndFromInsideTheCall) {
     EXPECT_EQ(app.scheduler().Count(), 0u);
 }
 
+TEST_F(Timers, ACallCancelledByAnEarlierCallOfTheSamePassDoesNotRun) {
+    TimerId second = 0;
+    app.scheduler().Invoke(&owner, 0.0f, [&] {
+        Note("first");
+        app.scheduler().Cancel(second);
+    });
+    second = app.scheduler().Invoke(&owner, 0.0f, [&] { Note("second"); });
+    int repeats = 0;
+    // Frame 2 owes four runs (every 0.004 s up to t = 1/60); the second one cancels the rest.
+    app.scheduler().InvokeRepeating(&other, 0.0f, 0.004f, [&] {
+        Note("repeat");
+        if (++repeats == 2)
+            app.scheduler().CancelAll(&other);
+    });
+    Frames(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"first@1", "repeat@1", "repeat@2"}));
+}
+
 TEST_F(Timers, DelayedCallsFollowScaledTime) {
     app.time().SetTimeScale(0.5f);
     app.scheduler().Invoke(&owner, 0.05f, [&] { Note("half speed"); });
