@@ -33,7 +33,7 @@ public:
     std::size_t Count() const { return eventDict.size(); }
 
     // The event's UserData as a T: a ptm message type for network events, otherwise the
-    // object a game event carries (stored as a T*). Null when absent or of another type.
+    // object a game event carries (given as a T*). Null when absent or of another type.
     template <class T>
     static T* GetUserData(const framework::GameEventArgs& e);
 
@@ -58,16 +58,20 @@ T* EventHelper::GetUserData(const framework::GameEventArgs& e) {
         return nullptr;
     }
     if constexpr (std::is_base_of_v<google::protobuf::Message, T>) {
-        const auto* message =
-            std::any_cast<std::shared_ptr<google::protobuf::Message>>(&args->UserData);
-        T* typed = message ? dynamic_cast<T*>(message->get()) : nullptr;
-        if (typed == nullptr && message && *message) {
-            spdlog::error("GetUserData: event {} carries {}, not {}", e.Id(),
-                          (*message)->GetTypeName(), T::descriptor()->full_name());
+        google::protobuf::Message* message = args->UserData.message.get();
+        if (message == nullptr) {
+            spdlog::error("GetUserData: event {} carries no message", e.Id());
+            return nullptr;
         }
-        return typed;
+        // Generated messages have one descriptor per type: comparing it is the cast check.
+        if (message->GetDescriptor() != T::descriptor()) {
+            spdlog::error("GetUserData: event {} carries {}, not {}", e.Id(),
+                          message->GetDescriptor()->full_name(), T::descriptor()->full_name());
+            return nullptr;
+        }
+        return static_cast<T*>(message);
     } else {
-        T* const* object = std::any_cast<T*>(&args->UserData);
+        T* const* object = std::any_cast<T*>(&args->UserData.object);
         if (object == nullptr) {
             spdlog::error("GetUserData: event {} carries another type", e.Id());
             return nullptr;

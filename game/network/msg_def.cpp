@@ -107,13 +107,22 @@ void MsgDef::Init(std::string_view text) {
         }
         std::string name(pieces[1]);
         std::erase(name, '\r');
-        msgDict_[id] = GetMsgType(name);
+        const google::protobuf::Descriptor* type = GetMsgType(name);
+        msgDict_[id] = Entry{
+            type, type ? google::protobuf::MessageFactory::generated_factory()->GetPrototype(type)
+                       : nullptr};
     }
 }
 
 const google::protobuf::Descriptor* MsgDef::GetMsgType(int id) const {
     auto it = msgDict_.find(id);
-    return it == msgDict_.end() ? nullptr : it->second;
+    return it == msgDict_.end() ? nullptr : it->second.type;
+}
+
+google::protobuf::Message* MsgDef::NewMessage(int id) const {
+    auto it = msgDict_.find(id);
+    return it == msgDict_.end() || it->second.prototype == nullptr ? nullptr
+                                                                   : it->second.prototype->New();
 }
 
 const google::protobuf::Descriptor* MsgDef::GetMsgType(std::string_view name) {

@@ -20,17 +20,22 @@ public:
     // Null when the id is not registered or was registered without a type. Safe from the
     // receive thread between two Inits.
     const google::protobuf::Descriptor* GetMsgType(int id) const;
+    // A new, empty message of the id's type, or null like GetMsgType.
+    google::protobuf::Message* NewMessage(int id) const;
     // The message of package ptm named name, or null.
     static const google::protobuf::Descriptor* GetMsgType(std::string_view name);
     // A new, empty message of the type.
     static google::protobuf::Message* NewMessage(const google::protobuf::Descriptor* type);
 
-    const std::unordered_map<int, const google::protobuf::Descriptor*>& MsgDict() const {
-        return msgDict_;
-    }
+    struct Entry {
+        const google::protobuf::Descriptor* type = nullptr;
+        // Looked up once here: the factory's own look-up takes a lock on every frame.
+        const google::protobuf::Message* prototype = nullptr;
+    };
+    const std::unordered_map<int, Entry>& MsgDict() const { return msgDict_; }
 
 private:
-    std::unordered_map<int, const google::protobuf::Descriptor*> msgDict_;
+    std::unordered_map<int, Entry> msgDict_;
 };
 
 // The text of the "ClientMsgDef" resource as shipped.

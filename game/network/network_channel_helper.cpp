@@ -104,12 +104,12 @@ std::unique_ptr<framework::Packet> NetworkChannelHelper::DeserializePacket(
 
 void NetworkChannelHelper::OnMessage(framework::Packet& packet) {
     auto& protoPacket = static_cast<ProtoPacket&>(packet);
-    if (const auto* rpc = dynamic_cast<const ptm::RPCMsg*>(protoPacket.Msg().get())) {
-        spdlog::warn("RPC:{}", rpc->methodname());
+    const google::protobuf::Message* message = protoPacket.Msg().get();
+    if (message != nullptr && message->GetDescriptor() == ptm::RPCMsg::descriptor()) {
+        spdlog::warn("RPC:{}", static_cast<const ptm::RPCMsg*>(message)->methodname());
     }
-    m_EventManager.Fire(
-        this, std::make_shared<EventArgs>(
-                  protoPacket.Id(), std::shared_ptr<google::protobuf::Message>(protoPacket.Msg())));
+    // The channel drops the packet after this call, so the event can take its message.
+    m_EventManager.Fire(this, std::make_shared<EventArgs>(protoPacket.Id(), protoPacket.TakeMsg()));
 }
 
 void ProtoPacketHandler::Handle(void* /*sender*/, framework::Packet& packet) {

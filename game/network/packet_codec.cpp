@@ -53,12 +53,7 @@ DecodeResult DecodePayload(std::span<const std::uint8_t> payload, const MsgDef& 
     const int low = payload.size() > 0 ? payload[0] : 0;
     const int high = payload.size() > 1 ? payload[1] : 0;
     result.id = low | high << 8;
-    const google::protobuf::Descriptor* type = registry.GetMsgType(result.id);
-    if (type == nullptr) {
-        result.status = DecodeStatus::UnknownId;
-        return result;
-    }
-    std::shared_ptr<google::protobuf::Message> message(MsgDef::NewMessage(type));
+    std::shared_ptr<google::protobuf::Message> message(registry.NewMessage(result.id));
     if (!message) {
         result.status = DecodeStatus::UnknownId;
         return result;

@@ -18,6 +18,8 @@ public:
 
     const std::shared_ptr<google::protobuf::Message>& Msg() const { return msg_; }
     void SetMsg(std::shared_ptr<google::protobuf::Message> message) { msg_ = std::move(message); }
+    // For the last user of a packet that is dropped afterwards.
+    std::shared_ptr<google::protobuf::Message> TakeMsg() { return std::move(msg_); }
 
     int msgId;
 

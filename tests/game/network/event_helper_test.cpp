@@ -49,7 +49,7 @@ TEST_F(EventHelperTest, OnDestroyThenSubscribeAgain) {
     ASSERT_TRUE(helper.Subscribe(620, handler));
     helper.OnDestroy();
     ASSERT_TRUE(helper.Subscribe(620, handler));
-    pool.Fire(nullptr, std::make_shared<EventArgs>(620, std::any{}));
+    pool.Fire(nullptr, std::make_shared<EventArgs>(620, EventUserData{}));
     pool.Update();
     EXPECT_EQ(calls, 1);
 }
@@ -62,7 +62,7 @@ TEST_F(EventHelperTest, SecondHandlerForTheSameIdIsRefused) {
     EXPECT_FALSE(
         helper.Subscribe(702, [&](void*, const framework::GameEventArgs&) { calls += 10; }));
     EXPECT_TRUE(log.Contains("error EventHelper: event 702 is already subscribed by this owner"));
-    pool.Fire(nullptr, std::make_shared<EventArgs>(702, std::any{}));
+    pool.Fire(nullptr, std::make_shared<EventArgs>(702, EventUserData{}));
     pool.Update();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(pool.Count(702), 1u);
@@ -86,7 +86,7 @@ TEST(GetUserData, ReturnsTheCarriedObjectOfTheAskedType) {
     const EventArgs gameEvent(602, &pawn);
     EXPECT_EQ(EventHelper::GetUserData<int>(gameEvent), &pawn);
 
-    const EventArgs empty(620, std::any{});
+    const EventArgs empty(620, EventUserData{});
     EXPECT_EQ(EventHelper::GetUserData<ptm::MoveUpdate>(empty), nullptr);
 }
 
