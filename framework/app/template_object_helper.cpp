@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/asset/template_loader.h"
+#include "framework/ui/ui_group.h"
 
 namespace framework {
 
@@ -35,12 +36,14 @@ void TemplateObjectHelper::ReleaseEntity(engine::GameObject& instance) {
     scene_.Destroy(instance);
 }
 
-engine::GameObject* TemplateObjectHelper::InstantiateUIForm(const Asset& formAsset, UIGroup&) {
+engine::GameObject* TemplateObjectHelper::InstantiateUIForm(const Asset& formAsset,
+                                                            UIGroup& group) {
     const engine::Template* made = Parse(formAsset);
     if (made == nullptr) {
         return nullptr;
     }
-    engine::GameObject& root = made->Instantiate(scene_);
+    engine::Transform* parent = group.Helper() != nullptr ? group.Helper()->FormParent() : nullptr;
+    engine::GameObject& root = made->Instantiate(scene_, parent);
     root.SetName(std::filesystem::path(formAsset.name).stem().string());
     return &root;
 }

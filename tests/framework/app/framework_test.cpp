@@ -50,14 +50,35 @@ public:
     }
 };
 
+// Puts the group's forms under one object of the scene.
+class ParentGroupHelper : public framework::IUIGroupHelper {
+public:
+    explicit ParentGroupHelper(engine::Scene& scene)
+        : scene_(scene), root_(scene.CreateGameObject("Dialog")) {}
+    ~ParentGroupHelper() override {
+        if (root_) {
+            scene_.Destroy(*root_);
+        }
+    }
+    void SetDepth(int) override {}
+    engine::Transform* FormParent() const override { return &root_->GetTransform(); }
+
+private:
+    engine::Scene& scene_;
+    engine::Ref<engine::GameObject> root_;
+};
+
 class ProcedureEntry : public framework::Procedure {
 public:
-    explicit ProcedureEntry(framework::Framework& fw) : fw_(fw) {}
+    ProcedureEntry(framework::Framework& fw, engine::Scene& scene) : fw_(fw), scene_(scene) {}
     void OnInit(framework::ProcedureManager&) override { journal->push_back("procedure init"); }
     void OnEnter(framework::ProcedureManager&) override {
         journal->push_back("procedure enter");
         fw_.Entities().AddEntityGroup("PawnEntityGroup", 60, 60, 60, 1);
         fw_.Entities().ShowEntity<JournalEntity>(1, "Assets/Entity/Role.morv", "PawnEntityGroup");
+        fw_.UI().SetGroupHelperFactory([this](const std::string&, int) {
+            return std::make_unique<ParentGroupHelper>(scene_);
+        });
         fw_.UI().AddUIGroup("Dialog", 9);
         fw_.UI().OpenUIForm("Assets/UI/Box.morv", "Dialog");
         fw_.Network().CreateNetworkChannel("main", std::make_unique<IdleChannelHelper>());
@@ -70,6 +91,7 @@ public:
 
 private:
     framework::Framework& fw_;
+    engine::Scene& scene_;
 };
 
 struct Event900 : framework::GameEventArgs {
@@ -86,8 +108,8 @@ protected:
         std::ofstream(root / "UI" / "Box.morv")
             << R"({"name": "Panel", "components": [{"type": "JournalForm"}]})";
         registry.Register<JournalForm>("JournalForm");
-        fw.Start([](framework::Framework& f, framework::ProcedureManager& procedures) {
-            procedures.AddProcedure(std::make_unique<ProcedureEntry>(f));
+        fw.Start([this](framework::Framework& f, framework::ProcedureManager& procedures) {
+            procedures.AddProcedure(std::make_unique<ProcedureEntry>(f, scene));
             procedures.StartProcedure<ProcedureEntry>();
         });
     }
@@ -108,7 +130,8 @@ TEST_F(FrameworkTest, RestartTearsDownInReverseOrderAndStartsAgain) {
     app.RunFrames(3);
     ASSERT_EQ(lines, (std::vector<std::string>{"procedure init", "procedure enter", "entity show",
                                                "form open"}));
-    ASSERT_NE(scene.Find("Box"), nullptr);  // a form's root carries its asset's name
+    // A form's root carries its asset's name and sits under its group's object.
+    ASSERT_NE(scene.Find("Dialog/Box"), nullptr);
     lines.clear();
 
     fw.RequestRestart();
