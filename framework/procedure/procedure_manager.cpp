@@ -50,7 +50,10 @@ std::string ProcedureManager::CurrentProcedureName() const {
 bool ProcedureManager::Start(std::type_index type) {
     Entry* entry = FindEntry(type);
     if (entry == nullptr || current_ != nullptr || shutDown_) {
-        spdlog::error("procedure state machine cannot start with this procedure");
+        spdlog::error("procedure {} cannot start: {}", ShortTypeName(type),
+                      entry == nullptr ? "not registered"
+                                       : (shutDown_ ? "the state machine is shut down"
+                                                    : "a procedure already runs"));
         return false;
     }
     current_ = entry;
@@ -61,7 +64,8 @@ bool ProcedureManager::Start(std::type_index type) {
 
 bool ProcedureManager::RequestChange(std::type_index type) {
     if (FindEntry(type) == nullptr || current_ == nullptr || shutDown_) {
-        spdlog::error("procedure change refused: the target is not registered or nothing runs");
+        spdlog::error("change to procedure {} refused: {}", ShortTypeName(type),
+                      FindEntry(type) == nullptr ? "not registered" : "no procedure runs");
         return false;
     }
     pending_ = type;

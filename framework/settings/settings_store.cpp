@@ -33,6 +33,11 @@ bool SettingsStore::Load() {
         return true;
     }
     std::ifstream in(file_, std::ios::binary);
+    if (!in.is_open()) {
+        // Unreadable is not corrupt: leave the file where it is.
+        spdlog::warn("settings file '{}' cannot be read; starting empty", file_.string());
+        return false;
+    }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto parsed = nlohmann::json::parse(text, nullptr, false);
     if (!parsed.is_discarded() && parsed.is_object()) {

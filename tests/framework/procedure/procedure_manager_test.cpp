@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/log_capture.h"
+
 namespace {
 
 using framework::ProcedureManager;
@@ -89,7 +91,10 @@ TEST_F(ProcedureManagerTest, ShutdownLeavesWithTheFlagThenDestroysAll) {
 TEST_F(ProcedureManagerTest, RefusesDuplicatesAndUnknownTargets) {
     EXPECT_FALSE(manager.AddProcedure(std::make_unique<ProcedureFirst>(journal)));
     struct ProcedureUnknown : framework::Procedure {};
+    LogCapture log;
     EXPECT_FALSE(manager.ChangeState<ProcedureUnknown>());
+    EXPECT_TRUE(log.Contains("error change to procedure ProcedureUnknown refused: not registered"))
+        << (log.Lines().empty() ? "" : log.Lines().back());
     manager.Update(0.1f, 0.1f);
     EXPECT_EQ(manager.CurrentProcedureName(), "ProcedureFirst");
 }
