@@ -34,6 +34,8 @@ public:
         std::string Token;
     };
 
+    // The map needs a size and at least one spawn point, the role table at least one row;
+    // the server checks both before it builds a world.
     World(const MapCfg& map, const RoleCfgReader& roles, AccountStore& store,
           WorldSettings settings);
 

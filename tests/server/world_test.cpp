@@ -557,6 +557,7 @@ TEST_F(WorldTest, RoleCommandSwitchesToTheRolesBaseValues) {
 }
 
 struct VersionCase {
+    const char* label;
     const char* version;
     ptm::ESrvErrCode code;
 };
@@ -579,12 +580,14 @@ TEST_P(VersionCheck, OlderThanTheMinimumIsSentToTheDownloadPage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VersionCheck,
-                         testing::Values(VersionCase{"VRK.1.0", ptm::LowVerClient},
-                                         VersionCase{"VRK.1.2", ptm::NoneError},
-                                         VersionCase{"VRK.1.10", ptm::NoneError},
-                                         VersionCase{"VRK.2", ptm::NoneError},
-                                         VersionCase{"", ptm::LowVerClient},
-                                         VersionCase{"garbage", ptm::LowVerClient}));
+                         testing::Values(VersionCase{"older", "VRK.1.0", ptm::LowVerClient},
+                                         VersionCase{"equal", "VRK.1.2", ptm::NoneError},
+                                         VersionCase{"numeric_not_text", "VRK.1.10",
+                                                     ptm::NoneError},
+                                         VersionCase{"shorter_but_newer", "VRK.2", ptm::NoneError},
+                                         VersionCase{"empty", "", ptm::LowVerClient},
+                                         VersionCase{"no_numbers", "garbage", ptm::LowVerClient}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // --- persistence ------------------------------------------------------------------------------
 

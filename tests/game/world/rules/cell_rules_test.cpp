@@ -5,6 +5,7 @@
 namespace {
 
 struct CellCase {
+    const char* label;
     float x;
     float z;
     Cell cell;
@@ -18,11 +19,12 @@ TEST_P(CellOfPosition, CoversHalfOpenUnitSquares) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CellOfPosition,
-                         testing::Values(CellCase{3.0f, 2.0f, {3, 2}},
-                                         CellCase{3.999f, 2.5f, {3, 2}},
-                                         CellCase{4.0f, 0.0f, {4, 0}},
-                                         CellCase{0.0f, 0.999f, {0, 0}},
-                                         CellCase{-0.5f, -2.7f, {-1, -3}}));
+                         testing::Values(CellCase{"whole", 3.0f, 2.0f, {3, 2}},
+                                         CellCase{"just_below_the_next", 3.999f, 2.5f, {3, 2}},
+                                         CellCase{"next_edge", 4.0f, 0.0f, {4, 0}},
+                                         CellCase{"origin", 0.0f, 0.999f, {0, 0}},
+                                         CellCase{"negative", -0.5f, -2.7f, {-1, -3}}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(CellRules, CentreLiesInsideItsCell) {
     const Cell cell{7, 11};
