@@ -23,7 +23,8 @@ public:
 
     // Returns 0 when the routine ended without waiting (or is empty).
     RoutineId Start(const void* owner, Routine routine);
-    // Safe from inside a routine, including the routine stopping itself.
+    // Safe from inside a routine, including the routine stopping itself (it then runs on to
+    // its next wait and ends there).
     bool Stop(RoutineId id);
     std::size_t StopAll(const void* owner);
     bool IsRunning(RoutineId id) const;
