@@ -98,6 +98,8 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
 
     ClientHost host(options, recorder);
+    spdlog::info("blastgrid headless at {} fps; assets '{}', settings '{}'", fps,
+                 options.assetRoot.string(), options.settingsFile.string());
     host.Start();
     engine::Application& app = host.App();
 

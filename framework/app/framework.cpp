@@ -84,13 +84,15 @@ void Framework::Update() {
     const float elapsed = app_.time().DeltaTime();
     const float realElapsed = app_.time().UnscaledDeltaTime();
     Session& s = *session_;
-    s.network.Update(elapsed, realElapsed);
-    s.events.Update();
-    s.procedures.Update(elapsed, realElapsed);
+    // Loads, shows and opens first: whatever is asked for later in this frame completes in
+    // the next one, never in the frame of the request.
     s.resources.Update();
     s.entities.Update(elapsed, realElapsed);
     s.ui.Update(elapsed, realElapsed);
     s.sound.Update();
+    s.network.Update(elapsed, realElapsed);
+    s.events.Update();
+    s.procedures.Update(elapsed, realElapsed);
 }
 
 void Framework::Restart() {

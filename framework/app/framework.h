@@ -23,8 +23,8 @@
 namespace framework {
 
 // Owns the framework's managers for one run of the procedure chain and drives them at the
-// framework stage of every frame: channels, event delivery, the procedure, then asset loads,
-// entities and forms. A restart tears the managers down in the reverse order of their
+// framework stage of every frame: asset loads, entities, forms and sounds, then channels,
+// event delivery and the procedure. A restart tears the managers down in the reverse order of their
 // making and builds them again with a new procedure state machine. The settings store and
 // the base settings live as long as the Framework.
 class Framework {

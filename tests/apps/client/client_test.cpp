@@ -62,6 +62,9 @@ TEST_F(ClientTest, HeadlessFramesWriteADumpWithEveryKey) {
         EXPECT_TRUE(state.contains(key)) << key;
     }
     EXPECT_EQ(state["settings"], (dir / "settings.json").string());
+    ASSERT_FALSE(state["log"].empty());
+    EXPECT_TRUE(
+        state["log"][0].get<std::string>().starts_with("[info] blastgrid headless at 60 fps"));
 }
 
 TEST_F(ClientTest, ScriptExitStatuses) {
