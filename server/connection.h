@@ -37,7 +37,6 @@ public:
     // Writes what is queued, unless a write is still under way (its completion writes the rest).
     void Flush();
 
-    const std::string& Peer() const { return peer_; }
     Clock::time_point LastReceived() const { return lastReceived_; }
     bool Closing() const { return closing_; }
 

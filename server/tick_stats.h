@@ -13,7 +13,6 @@ public:
     // Percentile (0..100) in microseconds, the upper bound of its bucket.
     std::int64_t DurationPercentile(double percent) const;
     std::int64_t LatenessPercentile(double percent) const;
-    std::uint64_t Count() const { return count_; }
     std::string Summary() const;
 
 private:

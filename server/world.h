@@ -48,7 +48,6 @@ public:
     void OnPacket(SessionId session, const ProtoPacket& packet, Clock::time_point now);
     void Tick(Clock::time_point now);
 
-    const AOIGrid& Grid() const { return grid_; }
     std::size_t PlayerCount() const { return players_.size(); }
 
 private:

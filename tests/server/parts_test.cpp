@@ -6,6 +6,7 @@
 #include "server/aoi_record.h"
 #include "server/property_writer.h"
 #include "server/session_tokens.h"
+#include "server/tick_stats.h"
 
 namespace {
 
@@ -100,6 +101,24 @@ TEST(SessionTokens, TokensAreRandomHexAndExpire) {
     EXPECT_FALSE(tokens.Check(7, token, now + std::chrono::seconds(60)));
     tokens.DropExpired(now + std::chrono::seconds(61));
     EXPECT_EQ(tokens.Size(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TickStats, PercentilesAreBucketUpperBounds) {
+    TickStats stats;
+    EXPECT_EQ(stats.DurationPercentile(99), 0);
+    for (int i = 0; i < 98; ++i) {
+        stats.Record(std::chrono::microseconds(40), std::chrono::microseconds(0));
+    }
+    stats.Record(std::chrono::microseconds(4000), std::chrono::microseconds(0));
+    stats.Record(std::chrono::microseconds(4000), std::chrono::microseconds(2000000));
+    EXPECT_EQ(stats.DurationPercentile(50), 50);
+    EXPECT_EQ(stats.DurationPercentile(99), 5000);
+    EXPECT_EQ(stats.LatenessPercentile(50), 10);
+    EXPECT_EQ(stats.LatenessPercentile(100), 10000000) << "beyond the last bucket";
 }
 
 }  // namespace

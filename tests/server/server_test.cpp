@@ -150,6 +150,26 @@ TEST(ServerLoopback, BadFramesCloseOnlyTheirOwnConnection) {
     EXPECT_TRUE(a.client->WaitFor(ptm::Cmd_RankBoardResp));
 }
 
+TEST(ServerLoopback, AClientThatDoesNotReadIsDropped) {
+    Server server(LoopbackOptions());
+    ASSERT_TRUE(server.Start());
+    Player a = Join(server, "device-a");
+    Player greedy = Join(server, "device-greedy");
+    ASSERT_TRUE(a.client && greedy.client);
+    // Each 6-byte request draws a longer answer; greedy never reads them.
+    std::vector<std::uint8_t> requests;
+    for (int i = 0; i < 10000; ++i) {
+        PacketCodec::AppendFrame(ptm::Cmd_DebugAOIReq, ptm::DebugAOIReq(), requests);
+    }
+    // About 50 MB of answers: more than the kernel's buffers and the 4 MiB queue together.
+    for (int round = 0; round < 200; ++round) {
+        greedy.client->SendRaw(requests);
+    }
+    EXPECT_TRUE(greedy.client->WaitClosed());
+    a.client->Send(ptm::Cmd_RankBoardReq, ptm::RankBoardReq());
+    EXPECT_TRUE(a.client->WaitFor(ptm::Cmd_RankBoardResp));
+}
+
 TEST(ServerLoopback, HttpAnswersStatusAndRefusesBadLogins) {
     ServerOptions options = LoopbackOptions();
     options.closed = "maintenance until noon";
