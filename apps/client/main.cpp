@@ -94,9 +94,6 @@ int main(int argc, char** argv) {
                                                 : std::filesystem::path(settingsFile);
     options.deviceId = deviceId;
 
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
-
     ClientHost host(options, recorder);
     spdlog::info("blastgrid headless at {} fps; assets '{}', settings '{}'", fps,
                  options.assetRoot.string(), options.settingsFile.string());
@@ -107,6 +104,9 @@ int main(int argc, char** argv) {
     if (script) {
         status = host.Runner().Run(*script);
     }
+    // Past the script, an interrupt ends the run cleanly, with the dump written.
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
     if (frames && status == 0) {
         for (std::uint64_t i = 0; i < *frames && !app.QuitRequested() && !g_stop.load(); ++i) {
             app.Tick();

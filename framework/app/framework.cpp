@@ -64,12 +64,9 @@ void Framework::Shutdown() {
     s.resources.Shutdown();
     s.procedures.Shutdown();
     s.network.Shutdown();
-    s.entities.HideAllLoadingEntities();
     s.entities.Shutdown();
     s.scenes.Shutdown();
     s.ui.Shutdown();
-    s.sound.StopAllLoadingSounds();
-    s.sound.StopAllLoadedSounds();
     s.sound.Shutdown();
     s.localization.RemoveAllRawStrings();
     s.events.Shutdown();
