@@ -6,8 +6,14 @@ namespace {
 constexpr std::chrono::seconds kSummaryInterval{60};
 }
 
-GameService::GameService(asio::io_context& io, World& world, const MsgDef& registry)
-    : world_(world), registry_(registry), acceptor_(io), timer_(io), flushQueue_(io) {}
+GameService::GameService(asio::io_context& io, World& world, const MsgDef& registry,
+                         std::chrono::milliseconds idleTimeout)
+    : world_(world),
+      registry_(registry),
+      idleTimeout_(idleTimeout),
+      acceptor_(io),
+      timer_(io),
+      flushQueue_(io) {}
 
 bool GameService::Listen(const std::string& address, std::uint16_t port) {
     asio::error_code error;
@@ -91,8 +97,8 @@ void GameService::Tick() {
     const steady_clock::time_point start = steady_clock::now();
     world_.Tick(start);
     for (const std::shared_ptr<Connection>& connection : connections_) {
-        if (!connection->Closing() && start - connection->LastReceived() > kIdleTimeout) {
-            connection->Close("silent for 90 s");
+        if (!connection->Closing() && start - connection->LastReceived() > idleTimeout_) {
+            connection->Close("silent for " + std::to_string(idleTimeout_.count()) + " ms");
         }
     }
     const steady_clock::time_point end = steady_clock::now();

@@ -19,10 +19,10 @@ class MsgDef;
 class GameService {
 public:
     static constexpr std::chrono::milliseconds kTickInterval{50};
-    static constexpr std::chrono::seconds kIdleTimeout{90};
     static constexpr std::size_t kMaxConnections = 4096;
 
-    GameService(asio::io_context& io, World& world, const MsgDef& registry);
+    GameService(asio::io_context& io, World& world, const MsgDef& registry,
+                std::chrono::milliseconds idleTimeout);
 
     // False, with an error line, when the address cannot be bound. Port 0 picks a free one.
     bool Listen(const std::string& address, std::uint16_t port);
@@ -38,6 +38,7 @@ private:
 
     World& world_;
     const MsgDef& registry_;
+    std::chrono::milliseconds idleTimeout_;
     asio::ip::tcp::acceptor acceptor_;
     asio::steady_timer timer_;
     std::chrono::steady_clock::time_point nextTick_;

@@ -42,7 +42,7 @@ bool Server::Start() {
     }
     registry_.Init();
     world_ = std::make_unique<World>(*map, config_.GetRoleCfgReader(), store_, options_.world);
-    game_ = std::make_unique<GameService>(io_, *world_, registry_);
+    game_ = std::make_unique<GameService>(io_, *world_, registry_, options_.idleTimeout);
     if (!game_->Listen(options_.bind, options_.gamePort)) {
         game_.reset();
         world_.reset();

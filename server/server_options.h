@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,8 @@ struct ServerOptions {
     std::string loginPassword = kDefaultLoginPassword;
     // Set: the status request says the server is closed, with this text.
     std::optional<std::string> closed;
+    // A connection that sends nothing for this long is closed.
+    std::chrono::milliseconds idleTimeout{std::chrono::seconds(90)};
     // Folder holding MapCfg.bytes and RoleCfg.bytes.
     std::string configFolder;
     WorldSettings world;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <thread>
 
 #include "ptm/baseMsg.pb.h"
 #include "ptm/cmd.pb.h"
@@ -166,6 +167,23 @@ TEST(ServerLoopback, AClientThatDoesNotReadIsDropped) {
         greedy.client->SendRaw(requests);
     }
     EXPECT_TRUE(greedy.client->WaitClosed());
+    a.client->Send(ptm::Cmd_RankBoardReq, ptm::RankBoardReq());
+    EXPECT_TRUE(a.client->WaitFor(ptm::Cmd_RankBoardResp));
+}
+
+TEST(ServerLoopback, SilentConnectionsAreClosedAndHeartbeatsKeepThemOpen) {
+    ServerOptions options = LoopbackOptions();
+    options.idleTimeout = std::chrono::milliseconds(600);
+    Server server(options);
+    ASSERT_TRUE(server.Start());
+    Player a = Join(server, "device-a");
+    ASSERT_TRUE(a.client);
+    TestClient silent(server.GamePort());
+    for (int i = 0; i < 12; ++i) {
+        a.client->Send(ptm::Cmd_HeartBeat, ptm::HeartBeat());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(silent.WaitClosed());
     a.client->Send(ptm::Cmd_RankBoardReq, ptm::RankBoardReq());
     EXPECT_TRUE(a.client->WaitFor(ptm::Cmd_RankBoardResp));
 }
