@@ -6,6 +6,7 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <set>
 
 #include "game/world/config/map_cfg_reader.h"
 #include "ptm/baseMsg.pb.h"
@@ -375,6 +376,32 @@ TEST_F(WorldTest, CrossingCellsSendsEnterAndLeaveToBothSides) {
               (std::vector<std::pair<bool, std::uint64_t>>{{false, b.entity}}));
     EXPECT_EQ(AoiOf(b.link.Take()),
               (std::vector<std::pair<bool, std::uint64_t>>{{false, a.entity}}));
+}
+
+TEST_F(WorldTest, ACrowdedViewArrivesInSeveralBoundedMessages) {
+    // Three spawn points shared in turn: every third pawn stands on the first one.
+    for (int i = 0; i < 210; ++i) {
+        Enter("device-" + std::to_string(i));
+    }
+    Client& last = Verify("device-last");
+    Send(last, ptm::Cmd_EnterCellReq, ptm::EnterCellReq());
+    const std::vector<Received> got = last.link.Take();
+    std::set<std::uint64_t> seen;
+    int messages = 0;
+    for (const Received& r : got) {
+        if (r.id == ptm::Cmd_EntityAOIS) {
+            ++messages;
+            const auto& aois = r.As<ptm::EntityAOIS>();
+            EXPECT_LE(aois.data_size(), 64);
+            EXPECT_EQ(aois.num(), static_cast<std::uint32_t>(aois.data_size()));
+            for (const AoiEntry& e : ReadAoiRecords(aois)) {
+                EXPECT_TRUE(e.enter);
+                EXPECT_TRUE(seen.insert(e.entity.entityid()).second);
+            }
+        }
+    }
+    EXPECT_EQ(seen.size(), 70u);
+    EXPECT_EQ(messages, 2);
 }
 
 TEST_F(WorldTest, DisconnectSendsLeaveToWatchersOnly) {
