@@ -302,9 +302,17 @@ void World::OnMove(Player& player, const Message& msg, Clock::time_point now) {
     player.moveLimit.Refill(seconds, player.speed);
     const float x = req->pos().x();
     const float z = req->pos().z();
+    const auto finite = [](const ptm::PVector3& v) {
+        return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+    };
     const char* refusal = nullptr;
     if (player.state != PawnState::Normal) {
         refusal = "the pawn cannot move now";
+    } else if (!finite(req->pos()) || !finite(req->rota()) || !finite(req->velocity()) ||
+               !std::isfinite(req->timestamp())) {
+        refusal = "not a number";
+    } else if (!MoveLimit::AllowsVelocity(req->velocity().x(), req->velocity().z(), player.speed)) {
+        refusal = "velocity beyond the pawn's speed";
     } else if (!(x >= 0 && z >= 0 && x < static_cast<float>(map_.Width) &&
                  z < static_cast<float>(map_.Height))) {
         refusal = "off the map";

@@ -442,6 +442,8 @@ struct MoveCase {
     float dz;
     std::chrono::milliseconds after;
     bool relayed;
+    float vx = 0;
+    float rotaY = 0;
 };
 
 class MoveValidation : public WorldTest, public testing::WithParamInterface<MoveCase> {};
@@ -452,7 +454,14 @@ TEST_P(MoveValidation, OnlyPlausibleMovesAreRelayed) {
     Client& b = Enter("device-b");
     Walk(b, 20.5f, 2.5f);  // in a's view, near the map's edge
     a.link.Take();
-    Move(b, b.x + c.dx, b.z + c.dz, c.after);
+    now_ += c.after;
+    ptm::MoveReq req;
+    req.mutable_pos()->set_x(b.x + c.dx);
+    req.mutable_pos()->set_z(b.z + c.dz);
+    req.mutable_velocity()->set_x(c.vx);
+    req.mutable_rota()->set_y(c.rotaY);
+    Send(b, ptm::Cmd_MoveReq, req);
+    b.x = req.pos().x();
     const std::vector<Received> got = a.link.Take();
     ASSERT_EQ(CountOf(got, ptm::Cmd_MoveUpdate), c.relayed ? 1 : 0);
     if (c.relayed) {
@@ -466,13 +475,16 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MoveValidation,
-    testing::Values(MoveCase{"one_step", 0.26f, 0, std::chrono::milliseconds(67), true},
-                    MoveCase{"standing", 0, 0, std::chrono::milliseconds(67), true},
-                    MoveCase{"late_step_after_a_pause", 2.0f, 0, std::chrono::milliseconds(500),
-                             true},
-                    MoveCase{"teleport", 10.0f, 0, std::chrono::milliseconds(67), false},
-                    MoveCase{"off_the_map", 0, -3.0f, std::chrono::milliseconds(3000), false},
-                    MoveCase{"not_a_number", kNaN, 0, std::chrono::milliseconds(67), false}),
+    testing::Values(
+        MoveCase{"one_step", 0.26f, 0, std::chrono::milliseconds(67), true},
+        MoveCase{"standing", 0, 0, std::chrono::milliseconds(67), true},
+        MoveCase{"late_step_after_a_pause", 2.0f, 0, std::chrono::milliseconds(500), true},
+        MoveCase{"teleport", 10.0f, 0, std::chrono::milliseconds(67), false},
+        MoveCase{"off_the_map", 0, -3.0f, std::chrono::milliseconds(3000), false},
+        MoveCase{"not_a_number", kNaN, 0, std::chrono::milliseconds(67), false},
+        MoveCase{"full_speed_velocity", 0.26f, 0, std::chrono::milliseconds(67), true, 4.0f},
+        MoveCase{"velocity_beyond_speed", 0.26f, 0, std::chrono::milliseconds(67), false, 40.0f},
+        MoveCase{"rotation_not_a_number", 0.26f, 0, std::chrono::milliseconds(67), false, 0, kNaN}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(WorldTest, UpdatesBunchedByJitterAreRelayedButSustainedSpeedingIsNot) {

@@ -38,6 +38,12 @@ public:
 
     float Budget() const { return budget_; }
 
+    // Whether a reported velocity (ground components) fits the speed.
+    static bool AllowsVelocity(float vx, float vz, float speed) {
+        const float limit = speed * kSpeedTolerance + kSlack;
+        return vx * vx + vz * vz <= limit * limit;
+    }
+
 private:
     static float Capacity(float speed) { return speed * kSpeedTolerance * kMaxBurstSeconds; }
 

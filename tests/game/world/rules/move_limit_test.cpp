@@ -46,6 +46,14 @@ TEST(MoveLimit, ATeleportIsRefusedAndLeavesTheBudget) {
     EXPECT_FLOAT_EQ(limit.Budget(), before);
 }
 
+TEST(MoveLimit, VelocityUpToTheSpeedWithToleranceIsAllowed) {
+    EXPECT_TRUE(MoveLimit::AllowsVelocity(0, 0, kSpeed));
+    EXPECT_TRUE(MoveLimit::AllowsVelocity(kSpeed * 0.6f, kSpeed * 0.8f, kSpeed));
+    EXPECT_TRUE(MoveLimit::AllowsVelocity(-kSpeed * 1.2f, 0, kSpeed));
+    EXPECT_FALSE(MoveLimit::AllowsVelocity(kSpeed * 1.3f, 0, kSpeed));
+    EXPECT_FALSE(MoveLimit::AllowsVelocity(0, std::numeric_limits<float>::quiet_NaN(), kSpeed));
+}
+
 TEST(MoveLimit, IdleTimeSavesNoMoreThanTheBurst) {
     MoveLimit limit(kSpeed);
     limit.Refill(3600, kSpeed);
