@@ -17,7 +17,8 @@ void RegisterBuiltinComponents(ComponentRegistry& registry) {
                     {"Cylinder", PrimitiveMesh::Cylinder},
                     {"Capsule", PrimitiveMesh::Capsule},
                     {"Plane", PrimitiveMesh::Plane},
-                    {"Quad", PrimitiveMesh::Quad}})
+                    {"Quad", PrimitiveMesh::Quad},
+                    {"Cone", PrimitiveMesh::Cone}})
         .Field("color", &MeshRenderer::color);
     registry.Register<Camera>("Camera")
         .Field("fieldOfView", &Camera::fieldOfView)

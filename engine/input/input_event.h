@@ -9,7 +9,8 @@ namespace engine {
 
 // One raw event from a window or a script. Screen positions are pixels from the bottom-left.
 struct InputEvent {
-    enum class Kind { KeyDown, KeyUp, PointerDown, PointerMove, PointerUp, Text };
+    // Composition: the text an input method is composing, not yet committed (empty: ended).
+    enum class Kind { KeyDown, KeyUp, PointerDown, PointerMove, PointerUp, Text, Composition };
     Kind kind;
     Key key = Key::A;
     int pointerId = 0;
@@ -26,6 +27,9 @@ struct InputEvent {
     }
     static InputEvent PointerUp(int id, Vector2 p) { return {Kind::PointerUp, Key::A, id, p, {}}; }
     static InputEvent Text(std::string t) { return {Kind::Text, Key::A, 0, {}, std::move(t)}; }
+    static InputEvent Composition(std::string t) {
+        return {Kind::Composition, Key::A, 0, {}, std::move(t)};
+    }
 };
 
 }  // namespace engine

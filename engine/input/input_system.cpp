@@ -32,9 +32,6 @@ void InputSystem::RemoveSource(InputSource& source) {
 
 void InputSystem::AddRaycaster(PointerRaycaster& raycaster) {
     raycasters_.push_back(&raycaster);
-    std::stable_sort(
-        raycasters_.begin(), raycasters_.end(),
-        [](PointerRaycaster* a, PointerRaycaster* b) { return a->Priority() > b->Priority(); });
 }
 
 void InputSystem::RemoveRaycaster(PointerRaycaster& raycaster) {
@@ -52,11 +49,19 @@ void InputSystem::Forget(PointerHandler& handler) {
 }
 
 PointerHandler* InputSystem::HitTest(const Vector2& position) const {
+    // Priorities are read at each hit: a canvas's sorting order changes with its form's depth.
+    PointerHandler* best = nullptr;
+    int bestPriority = 0;
     for (PointerRaycaster* r : raycasters_) {
-        if (PointerHandler* h = r->HitTest(position))
-            return h;
+        const int priority = r->Priority();
+        if (best && priority <= bestPriority)
+            continue;
+        if (PointerHandler* h = r->HitTest(position)) {
+            best = h;
+            bestPriority = priority;
+        }
     }
-    return nullptr;
+    return best;
 }
 
 InputSystem::Pointer* InputSystem::FindPointer(int id) {
@@ -95,6 +100,10 @@ void InputSystem::Apply(const InputEvent& e) {
         case InputEvent::Kind::Text:
             if (text_.size() + e.text.size() <= kMaxTextBytes)
                 text_ += e.text;
+            composition_.clear();
+            return;
+        case InputEvent::Kind::Composition:
+            composition_ = e.text.substr(0, kMaxTextBytes);
             return;
         default:
             break;

@@ -43,6 +43,8 @@ public:
     bool GetKeyDown(Key key) const { return down_[Index(key)]; }
     bool GetKeyUp(Key key) const { return up_[Index(key)]; }
     const std::string& TextThisFrame() const { return text_; }
+    // What the input method is composing now (kept across frames until it changes).
+    const std::string& Composition() const { return composition_; }
     const std::vector<InputEvent>& EventsThisFrame() const { return events_; }
     // Pointers held down now.
     const std::vector<Pointer>& Pointers() const { return pointers_; }
@@ -67,6 +69,7 @@ private:
     std::array<bool, kKeyCount> down_{};
     std::array<bool, kKeyCount> up_{};
     std::string text_;
+    std::string composition_;
     std::vector<InputEvent> events_;
     std::vector<Pointer> pointers_;
     Vector2 lastPointer_{0.0f};

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/math/math.h"
+#include "engine/render/bitmap.h"
 #include "engine/render/primitive_mesh.h"
 
 namespace engine {
@@ -24,6 +26,19 @@ struct RenderFrame {
         float range;
     };
 
+    // Screen-space UI, drawn after the scene in order: triangles in pixels from the
+    // bottom-left, untextured or sampling a bitmap (uv 0,0 is its top-left pixel).
+    struct UiVertex {
+        Vector2 position;
+        Vector2 uv;
+        Color color;
+    };
+    struct UiBatch {
+        std::shared_ptr<const Bitmap> texture;  // null: plain colour
+        int firstVertex;
+        int vertexCount;
+    };
+
     bool hasCamera = false;
     Matrix4 view{1.0f};
     Matrix4 projection{1.0f};
@@ -31,6 +46,8 @@ struct RenderFrame {
     Vector2 screenSize{0.0f};
     std::vector<Draw> draws;
     std::vector<LightData> lights;
+    std::vector<UiVertex> uiVertices;
+    std::vector<UiBatch> uiBatches;
 };
 
 }  // namespace engine

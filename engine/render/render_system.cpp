@@ -51,6 +51,19 @@ void RenderSystem::Remove(Light& l) {
     Erase(lights_, &l);
 }
 
+int RenderSystem::AddOverlay(Overlay overlay) {
+    overlays_.emplace_back(nextOverlay_, std::move(overlay));
+    return nextOverlay_++;
+}
+
+void RenderSystem::RemoveOverlay(int id) {
+    std::erase_if(overlays_, [id](const auto& o) { return o.first == id; });
+}
+
+void RenderSystem::CaptureNextFrame(std::function<void(const Bitmap*)> done) {
+    captures_.push_back(std::move(done));
+}
+
 Camera* RenderSystem::MainCamera() const {
     Camera* best = nullptr;
     for (Camera* c : cameras_) {
@@ -64,6 +77,8 @@ const RenderFrame& RenderSystem::Collect() {
     frame_.screenSize = window_.Size();
     frame_.draws.clear();
     frame_.lights.clear();
+    frame_.uiVertices.clear();
+    frame_.uiBatches.clear();
     Camera* cam = MainCamera();
     frame_.hasCamera = cam != nullptr;
     if (cam) {
@@ -82,11 +97,21 @@ const RenderFrame& RenderSystem::Collect() {
         frame_.lights.push_back({l->type == Light::Type::Directional, t.Position(), t.Forward(),
                                  l->color, l->intensity, l->range});
     }
+    for (auto& [id, overlay] : overlays_)
+        overlay(frame_);
     return frame_;
 }
 
 void RenderSystem::RenderNow() {
     renderer_.Render(Collect());
+    if (!captures_.empty()) {
+        auto waiting = std::move(captures_);
+        captures_.clear();
+        Bitmap pixels;
+        const bool read = renderer_.ReadPixels(pixels);
+        for (auto& done : waiting)
+            done(read ? &pixels : nullptr);
+    }
     window_.Present();
 }
 

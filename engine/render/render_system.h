@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/core/application.h"
@@ -33,6 +34,14 @@ public:
     void Remove(Light& l);
     // The enabled camera of highest depth, or null.
     Camera* MainCamera() const;
+    // Adds to each collected frame after the scene (the UI's screen-space draws).
+    using Overlay = std::function<void(RenderFrame&)>;
+    int AddOverlay(Overlay overlay);
+    void RemoveOverlay(int id);
+    // The next rendered frame is read back before it is presented and handed to `done`
+    // (null when the renderer cannot read pixels, as headless).
+    void CaptureNextFrame(std::function<void(const Bitmap*)> done);
+
     const RenderFrame& Collect();
     void RenderNow();
 
@@ -43,6 +52,9 @@ private:
     std::vector<MeshRenderer*> renderers_;
     std::vector<Camera*> cameras_;
     std::vector<Light*> lights_;
+    std::vector<std::pair<int, Overlay>> overlays_;
+    int nextOverlay_ = 1;
+    std::vector<std::function<void(const Bitmap*)>> captures_;
     RenderFrame frame_;
     SystemRegistration system_;
 };

@@ -9,6 +9,11 @@ class Renderer {
 public:
     virtual ~Renderer() = default;
     virtual void Render(const RenderFrame& frame) = 0;
+    // The frame just rendered, before it is presented; false where nothing is drawn.
+    virtual bool ReadPixels(Bitmap& out) {
+        (void)out;
+        return false;
+    }
 };
 
 }  // namespace engine

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace engine {
+
+class ComponentRegistry;
+
+// Canvas, CanvasRaycaster, CanvasGroup, RectTransform, Image, Text, RichText, Button,
+// Slider and InputField, with their template fields.
+void RegisterUiComponents(ComponentRegistry& registry);
+
+}  // namespace engine
