@@ -4,6 +4,8 @@
 #include "engine/asset/builtin_components.h"
 #include "engine/particles/particle_components.h"
 #include "engine/physics/physics_components.h"
+#include "engine/ui/ui_components.h"
+#include "game/ui/ui_components.h"
 
 namespace {
 
@@ -12,6 +14,8 @@ engine::ComponentRegistry& RegisterEngineComponents(engine::ComponentRegistry& r
     engine::RegisterPhysicsComponents(registry);
     engine::RegisterAnimationComponents(registry);
     engine::RegisterParticleComponents(registry);
+    engine::RegisterUiComponents(registry);
+    RegisterGameUIComponents(registry);
     return registry;
 }
 
@@ -31,11 +35,16 @@ ClientHost::ClientHost(const ClientOptions& options, std::shared_ptr<framework::
                  options.assetRoot, options.settingsFile),
       device_(framework_.Settings(), options.deviceId),
       dump_(framework_, *log_),
-      runner_(app_, framework_, dump_, *log_, scriptedInput_, stick_) {
+      runner_(app_, framework_, dump_, *log_, scriptedInput_, stick_),
+      launcher_(framework_, scene_, registry_) {
     input_.AddSource(scriptedInput_);
     app_.services().Provide(&stick_);
     app_.services().Provide(&device_);
     app_.services().Provide(&dump_);
+    launcher_.AddDumpSections(dump_);
+    if (options.language) {
+        framework_.Settings().SetString("Setting.Language", *options.language);
+    }
 }
 
 ClientHost::~ClientHost() {
@@ -44,6 +53,5 @@ ClientHost::~ClientHost() {
 }
 
 void ClientHost::Start() {
-    // The game's procedures are installed here once they exist; until then the chain is empty.
-    framework_.Start({});
+    launcher_.Start();
 }

@@ -25,12 +25,15 @@
 #include "framework/automation/script_runner.h"
 #include "framework/automation/scripted_stick.h"
 #include "framework/automation/state_dump.h"
+#include "game/procedures/game_launcher.h"
 
 struct ClientOptions {
     double fps = 60.0;
     std::filesystem::path assetRoot;
     std::filesystem::path settingsFile;
     std::optional<std::string> deviceId;
+    // Stored as "Setting.Language" before start-up.
+    std::optional<std::string> language;
 };
 
 // The headless client: the engine with its null backends and simulated clock, the framework
@@ -69,4 +72,5 @@ private:
     framework::ScriptedStick stick_;
     framework::StateDump dump_;
     framework::ScriptRunner runner_;
+    GameLauncher launcher_;
 };

@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     std::string settingsFile;
     std::string assetDir;
     std::optional<std::string> deviceId;
+    std::optional<std::string> language;
     cli.add_flag("--headless", headless, "no window, no audio device, simulated clock");
     cli.add_option("--frames", frames, "run this many frames, then exit")
         ->check(CLI::Range(std::uint64_t{0}, std::uint64_t{1'000'000'000}));
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
                        ? std::string()
                        : std::string("a device id is 1 to 64 printable characters, no spaces");
         });
+    cli.add_option("--language", language,
+                   "language to start in (ChineseSimplified, ChineseTraditional, English, Korean)");
     CLI11_PARSE(cli, argc, argv);
 
     if (!headless) {
@@ -93,6 +96,7 @@ int main(int argc, char** argv) {
     options.settingsFile = settingsFile.empty() ? framework::SettingsStore::DefaultPath()
                                                 : std::filesystem::path(settingsFile);
     options.deviceId = deviceId;
+    options.language = language;
 
     ClientHost host(options, recorder);
     spdlog::info("blastgrid headless at {} fps; assets '{}', settings '{}'", fps,

@@ -1,0 +1,119 @@
+#include "game/procedures/game_launcher.h"
+
+#include <spdlog/spdlog.h>
+
+#include "engine/asset/template_loader.h"
+#include "framework/ui/ui_form.h"
+#include "game/network/network_channel_helper.h"
+#include "game/procedures/procedure_init.h"
+#include "game/procedures/procedure_login.h"
+#include "game/services/game_entry.h"
+#include "game/services/xml_localization_helper.h"
+#include "game/ui/msg_box_manager.h"
+#include "game/ui/ui_group_helper.h"
+#include "game/ui/ui_loading.h"
+#include "game/ui/ui_msg_box.h"
+#include "game/world/config/map_cfg_reader.h"
+#include "game/world/config/role_cfg_reader.h"
+
+GameLauncher::GameLauncher(framework::Framework& framework, engine::Scene& scene,
+                           const engine::ComponentRegistry& registry)
+    : framework_(framework), scene_(scene), registry_(registry) {
+    NetworkChannelHelper::SetDisconnectNotice([this](const std::string& textKey) {
+        MsgBoxParam param;
+        param.Content = GameEntry::Localization().GetString(textKey);
+        param.OkCallback = [this] { framework_.RequestRestart(); };
+        MsgBoxManager::Instance().Show(param);
+    });
+}
+
+GameLauncher::~GameLauncher() {
+    NetworkChannelHelper::SetDisconnectNotice(nullptr);
+    MsgBoxManager::Instance().Reset();
+    GameEntry::Clear();
+}
+
+void GameLauncher::Start() {
+    framework_.Start(
+        [this](framework::Framework& framework, framework::ProcedureManager& procedures) {
+            Install(framework, procedures);
+        });
+}
+
+void GameLauncher::Install(framework::Framework& framework,
+                           framework::ProcedureManager& procedures) {
+    engine::GameObject& root = root_ ? *root_ : BuildRoot();
+    GameEntry* entry = root.GetComponent<GameEntry>();
+    entry->Setup(root.GetComponentInChildren<UILoading>(true));
+    MsgBoxManager::Instance().Reset();
+    framework.UI().SetGroupHelperFactory([this](const std::string& name, int) {
+        return std::make_unique<UIGroupHelper>(scene_, name);
+    });
+    XmlLocalizationHelper::Install(framework.Localization());
+    procedures.AddProcedure(std::make_unique<ProcedureInit>());
+    procedures.AddProcedure(std::make_unique<ProcedureLogin>());
+    procedures.StartProcedure<ProcedureInit>();
+}
+
+engine::GameObject& GameLauncher::BuildRoot() {
+    std::string error;
+    const auto file = framework_.Resources().ResolvePath(RootAsset, error);
+    engine::GameObject* root = nullptr;
+    if (file) {
+        const engine::TemplateLoader loader(registry_, scene_.Layers());
+        const engine::TemplateLoadResult made = loader.LoadFile(*file);
+        if (made) {
+            root = &made.value->Instantiate(scene_);
+        } else {
+            error = made.error;
+        }
+    }
+    if (root == nullptr) {
+        // Without its layout the client still starts, only without a loading screen.
+        spdlog::error("root object layout '{}' cannot be built: {}", RootAsset, error);
+        root = &scene_.CreateGameObject("GameEntry");
+    }
+    if (root->GetComponent<GameEntry>() == nullptr) {
+        root->AddComponent<GameEntry>();
+    }
+    root_ = *root;
+    return *root;
+}
+
+void GameLauncher::AddDumpSections(framework::StateDump& dump) const {
+    dump.SetSection("tables", &GameLauncher::TablesSection);
+    dump.SetSection("loading", &GameLauncher::LoadingSection);
+    dump.SetSection("msgbox", &GameLauncher::MsgBoxSection);
+}
+
+nlohmann::json GameLauncher::TablesSection() {
+    nlohmann::json tables = nlohmann::json::object();
+    for (const auto& [name, reader] : ProcedureInit::ConfigDict) {
+        if (const auto* map = dynamic_cast<const MapCfgReader*>(reader.get())) {
+            tables[name] = map->datas.size();
+        } else if (const auto* role = dynamic_cast<const RoleCfgReader*>(reader.get())) {
+            tables[name] = role->datas.size();
+        }
+    }
+    return tables;
+}
+
+nlohmann::json GameLauncher::LoadingSection() {
+    const UILoading* loading = GameEntry::Ready() ? GameEntry::Loading() : nullptr;
+    if (loading == nullptr) {
+        return nullptr;
+    }
+    return {{"visible", loading->Visible()},
+            {"progress", loading->Value()},
+            {"caption", loading->CaptionText()}};
+}
+
+nlohmann::json GameLauncher::MsgBoxSection() {
+    const int serial = MsgBoxManager::Instance().CurMsgBox;
+    if (!GameEntry::Ready() || serial == 0) {
+        return nullptr;
+    }
+    const framework::UIForm* form = GameEntry::UI().GetUIForm(serial);
+    const auto* box = form != nullptr ? dynamic_cast<const UIMsgBox*>(form->Logic()) : nullptr;
+    return box != nullptr ? nlohmann::json(box->Param().Content) : nlohmann::json(nullptr);
+}

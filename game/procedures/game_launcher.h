@@ -1,0 +1,42 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "engine/asset/component_registry.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/ref.h"
+#include "engine/scene/scene.h"
+#include "framework/app/framework.h"
+#include "framework/automation/state_dump.h"
+
+// Boots the game on the framework: builds the root object (GameEntry with the loading
+// screen) from its layout, and on every start of the procedure chain resolves the services,
+// sets the game's hooks (group helpers, dictionary parser, disconnect notice) and enters
+// ProcedureInit.
+class GameLauncher {
+public:
+    static constexpr const char* RootAsset = "Assets/ProjectRes/UI/GameEntry.morv";
+
+    GameLauncher(framework::Framework& framework, engine::Scene& scene,
+                 const engine::ComponentRegistry& registry);
+    ~GameLauncher();
+    GameLauncher(const GameLauncher&) = delete;
+    GameLauncher& operator=(const GameLauncher&) = delete;
+
+    void Start();
+    // Fills the dump's "tables", "loading" and "msgbox".
+    void AddDumpSections(framework::StateDump& dump) const;
+
+    static nlohmann::json TablesSection();
+    static nlohmann::json LoadingSection();
+    static nlohmann::json MsgBoxSection();
+
+private:
+    void Install(framework::Framework& framework, framework::ProcedureManager& procedures);
+    engine::GameObject& BuildRoot();
+
+    framework::Framework& framework_;
+    engine::Scene& scene_;
+    const engine::ComponentRegistry& registry_;
+    engine::Ref<engine::GameObject> root_;
+};

@@ -1,0 +1,13 @@
+#include "game/procedures/procedure_base.h"
+
+#include "game/services/game_entry.h"
+
+void ProcedureBase::UnloadSceneClear() {
+    GameEntry::Sound().StopAllLoadingSounds();
+    GameEntry::Sound().StopAllLoadedSounds();
+    GameEntry::Entity().HideAllLoadingEntities();
+    GameEntry::Entity().HideAllLoadedEntities();
+    for (const std::string& scene : GameEntry::Scene().GetLoadedSceneAssetNames()) {
+        GameEntry::Scene().UnloadScene(scene);
+    }
+}

@@ -1,0 +1,21 @@
+#include "game/ui/ui_components.h"
+
+#include "game/services/game_entry.h"
+#include "game/ui/ui_drag_panel.h"
+#include "game/ui/ui_loading.h"
+#include "game/ui/ui_msg_box.h"
+
+void RegisterGameUIComponents(engine::ComponentRegistry& registry) {
+    registry.Register<GameEntry>("GameEntry")
+        .Reference("initCamera", &GameEntry::initCamera)
+        .Field("IsLocalServer", &GameEntry::IsLocalServer);
+    registry.Register<UILoading>("UILoading")
+        .Reference("slider", &UILoading::slider)
+        .Field("hideOnAwak", &UILoading::hideOnAwak)
+        .Reference("loadingText", &UILoading::loadingText)
+        .Field("growthRate", &UILoading::growthRate);
+    registry.Register<UIMsgBox>("UIMsgBox")
+        .Reference("content", &UIMsgBox::content)
+        .Reference("okBtn", &UIMsgBox::okBtn);
+    registry.Register<UIDragPanel>("UIDragPanel").Field("zeroPivot", &UIDragPanel::zeroPivot);
+}
