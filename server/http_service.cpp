@@ -26,6 +26,12 @@ HttpService::HttpService(asio::io_context& game, World& world, Settings settings
     : game_(game), world_(world), settings_(std::move(settings)) {
     server_.set_payload_max_length(kMaxBody);
     server_.set_tcp_nodelay(true);
+    // The library's default adds SO_REUSEPORT, which would let a second server on the same
+    // port silently take half of the logins instead of failing to start.
+    server_.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     server_.set_read_timeout(5, 0);
     server_.set_write_timeout(5, 0);
     server_.Post("/srvstatus", [this](const httplib::Request&, httplib::Response& response) {

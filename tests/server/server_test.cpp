@@ -263,6 +263,22 @@ TEST(ServerLoopback, StartFailsWithoutTheTables) {
     EXPECT_EQ(server.GamePort(), 0);
 }
 
+TEST(ServerLoopback, StartFailsWhenAPortIsTaken) {
+    Server first(LoopbackOptions());
+    ASSERT_TRUE(first.Start());
+    for (const bool takeHttp : {false, true}) {
+        ServerOptions options = LoopbackOptions();
+        (takeHttp ? options.httpPort : options.gamePort) =
+            takeHttp ? first.HttpPort() : first.GamePort();
+        Server second(options);
+        EXPECT_FALSE(second.Start()) << (takeHttp ? "http" : "game");
+        second.Stop();
+    }
+    // The first server is unaffected.
+    Player a = Join(first, "device-a");
+    EXPECT_NE(a.entity, 0u);
+}
+
 TEST(ServerOptions, DefaultPasswordIsTheOneTheClientShips) {
     std::ifstream in(std::string(BLASTGRID_SOURCE_DIR) + "/assets/config/client.json");
     const nlohmann::json settings = nlohmann::json::parse(in, nullptr, false);
