@@ -1,0 +1,388 @@
+#include "engine/render/gl/gl_renderer.h"
+
+#include <epoxy/gl.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "engine/render/gl/view_frustum.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in mat4 aWorld;
+layout(location = 6) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec4 vColor;
+void main() {
+    gl_Position = uViewProj * aWorld * vec4(aPosition, 1.0);
+    vNormal = mat3(aWorld) * aNormal;
+    vColor = aColor;
+})";
+
+constexpr const char* kMeshFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec4 vColor;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec4 fragColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, -uLightDir), 0.0);
+    fragColor = vec4(vColor.rgb * (uAmbient + uLightColor * diffuse), vColor.a);
+})";
+
+constexpr const char* kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+    vUv = aUv;
+    vColor = aColor;
+})";
+
+constexpr const char* kUiFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uTexture, vUv) * vColor;
+})";
+
+unsigned Compile(GLenum type, const char* source) {
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        spdlog::error("GL shader does not compile: {}", log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+unsigned Link(const char* vertex, const char* fragment) {
+    const GLuint vs = Compile(GL_VERTEX_SHADER, vertex);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment);
+    if (!vs || !fs) {
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        return 0;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        spdlog::error("GL program does not link: {}", log);
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+constexpr GLuint kWorldLocation = 2;
+constexpr GLuint kColorLocation = 6;
+
+}  // namespace
+
+GlRenderer::GlRenderer() {
+    meshProgram_ = Link(kMeshVertex, kMeshFragment);
+    uiProgram_ = Link(kUiVertex, kUiFragment);
+    ok_ = meshProgram_ && uiProgram_;
+    if (!ok_)
+        return;
+    uViewProj_ = glGetUniformLocation(meshProgram_, "uViewProj");
+    uLightDir_ = glGetUniformLocation(meshProgram_, "uLightDir");
+    uLightColor_ = glGetUniformLocation(meshProgram_, "uLightColor");
+    uAmbient_ = glGetUniformLocation(meshProgram_, "uAmbient");
+    uScreen_ = glGetUniformLocation(uiProgram_, "uScreen");
+    uTexture_ = glGetUniformLocation(uiProgram_, "uTexture");
+
+    glGenBuffers(1, &instanceVbo_);
+    for (int m = 0; m < kMeshCount; ++m)
+        BuildMesh(static_cast<PrimitiveMesh>(m));
+
+    glGenVertexArrays(1, &uiVao_);
+    glGenBuffers(1, &uiVbo_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    using V = RenderFrame::UiVertex;
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(V),
+                          reinterpret_cast<void*>(offsetof(V, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(V),
+                          reinterpret_cast<void*>(offsetof(V, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(V),
+                          reinterpret_cast<void*>(offsetof(V, color)));
+    glBindVertexArray(0);
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+GlRenderer::~GlRenderer() {
+    for (Mesh& m : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ebo);
+    }
+    for (auto& [key, t] : textures_)
+        glDeleteTextures(1, &t.id);
+    glDeleteTextures(1, &white_);
+    glDeleteBuffers(1, &instanceVbo_);
+    glDeleteBuffers(1, &uiVbo_);
+    glDeleteVertexArrays(1, &uiVao_);
+    glDeleteProgram(meshProgram_);
+    glDeleteProgram(uiProgram_);
+}
+
+void GlRenderer::BuildMesh(PrimitiveMesh which) {
+    const PrimitiveGeometry g = PrimitiveGeometry::Build(which);
+    Mesh& m = meshes_[static_cast<int>(which)];
+    m.indexCount = static_cast<int>(g.indices.size());
+    m.radius = g.radius;
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ebo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(g.vertices.size() * sizeof(PrimitiveGeometry::Vertex)),
+                 g.vertices.data(), GL_STATIC_DRAW);
+    using V = PrimitiveGeometry::Vertex;
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V),
+                          reinterpret_cast<void*>(offsetof(V, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(V),
+                          reinterpret_cast<void*>(offsetof(V, normal)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(g.indices.size() * sizeof(std::uint32_t)),
+                 g.indices.data(), GL_STATIC_DRAW);
+    // Per-instance world matrix and colour from the shared instance buffer.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    for (GLuint c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(kWorldLocation + c);
+        glVertexAttribPointer(
+            kWorldLocation + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+            reinterpret_cast<void*>(offsetof(Instance, world) + c * sizeof(Vector4)));
+        glVertexAttribDivisor(kWorldLocation + c, 1);
+    }
+    glEnableVertexAttribArray(kColorLocation);
+    glVertexAttribPointer(kColorLocation, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(offsetof(Instance, color)));
+    glVertexAttribDivisor(kColorLocation, 1);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::Render(const RenderFrame& frame) {
+    stats_ = {};
+    size_ = frame.screenSize;
+    glViewport(0, 0, static_cast<GLsizei>(size_.x), static_cast<GLsizei>(size_.y));
+    glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!ok_)
+        return;
+    if (frame.hasCamera)
+        DrawScene(frame);
+    DrawUi(frame);
+}
+
+void GlRenderer::DrawInstances(const Mesh& mesh, const std::vector<Instance>& instances) {
+    if (instances.empty())
+        return;
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    if (instancing) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
+                     instances.data(), GL_STREAM_DRAW);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(instances.size()));
+        ++stats_.drawCalls;
+        return;
+    }
+    // Without instancing every object uploads its own instance data and draws alone.
+    for (const Instance& i : instances) {
+        glBufferData(GL_ARRAY_BUFFER, sizeof(Instance), &i, GL_STREAM_DRAW);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
+        ++stats_.drawCalls;
+    }
+}
+
+void GlRenderer::DrawScene(const RenderFrame& frame) {
+    const Matrix4 viewProj = frame.projection * frame.view;
+    const ViewFrustum frustum(viewProj);
+    Vector3 lightDir{0.3f, -1.0f, 0.4f};
+    Vector3 lightColor{0.0f};
+    for (const auto& l : frame.lights) {
+        if (l.directional) {
+            lightDir = l.direction;
+            lightColor = Vector3(l.color) * l.intensity;
+            break;
+        }
+    }
+    if (glm::length(lightDir) > 0.0f)
+        lightDir = glm::normalize(lightDir);
+
+    for (auto& list : opaque_)
+        list.clear();
+    struct Translucent {
+        float depth;
+        int mesh;
+        Instance instance;
+    };
+    std::vector<Translucent> translucent;
+    for (const auto& d : frame.draws) {
+        const int m = static_cast<int>(d.mesh);
+        const Vector3 centre(d.world[3]);
+        const float scale =
+            std::max({glm::length(Vector3(d.world[0])), glm::length(Vector3(d.world[1])),
+                      glm::length(Vector3(d.world[2]))});
+        if (!frustum.Intersects(centre, meshes_[m].radius * scale)) {
+            ++stats_.culled;
+            continue;
+        }
+        ++stats_.drawn;
+        if (d.color.a < 0.999f) {
+            const float depth = (frame.view * Vector4(centre, 1.0f)).z;
+            translucent.push_back({depth, m, {d.world, d.color}});
+        } else {
+            opaque_[m].push_back({d.world, d.color});
+        }
+    }
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glUseProgram(meshProgram_);
+    glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, &viewProj[0][0]);
+    glUniform3fv(uLightDir_, 1, &lightDir[0]);
+    glUniform3fv(uLightColor_, 1, &lightColor[0]);
+    const Vector3 ambient{0.35f, 0.35f, 0.4f};
+    glUniform3fv(uAmbient_, 1, &ambient[0]);
+    for (int m = 0; m < kMeshCount; ++m)
+        DrawInstances(meshes_[m], opaque_[m]);
+
+    // Far to near, without writing depth, so that shields show what they cover.
+    std::stable_sort(translucent.begin(), translucent.end(),
+                     [](const Translucent& a, const Translucent& b) { return a.depth > b.depth; });
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    std::vector<Instance> one(1);
+    for (const Translucent& t : translucent) {
+        one[0] = t.instance;
+        DrawInstances(meshes_[t.mesh], one);
+    }
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+}
+
+unsigned GlRenderer::TextureFor(const std::shared_ptr<const Bitmap>& image) {
+    if (!image || image->Empty())
+        return white_;
+    if (auto it = textures_.find(image.get()); it != textures_.end()) {
+        if (it->second.image.lock() == image)
+            return it->second.id;
+        glDeleteTextures(1, &it->second.id);  // an address reused by a newer image
+        textures_.erase(it);
+    }
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, image->rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    textures_[image.get()] = {image, id};
+    return id;
+}
+
+void GlRenderer::DrawUi(const RenderFrame& frame) {
+    // Textures of strings the text cache has dropped go with them.
+    std::erase_if(textures_, [](auto& entry) {
+        if (!entry.second.image.expired())
+            return false;
+        glDeleteTextures(1, &entry.second.id);
+        return true;
+    });
+    if (frame.uiBatches.empty())
+        return;
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(uiProgram_);
+    glUniform2f(uScreen_, std::max(size_.x, 1.0f), std::max(size_.y, 1.0f));
+    glUniform1i(uTexture_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(frame.uiVertices.size() * sizeof(RenderFrame::UiVertex)),
+                 frame.uiVertices.data(), GL_STREAM_DRAW);
+    for (const auto& b : frame.uiBatches) {
+        glBindTexture(GL_TEXTURE_2D, TextureFor(b.texture));
+        glDrawArrays(GL_TRIANGLES, b.firstVertex, b.vertexCount);
+        ++stats_.drawCalls;
+    }
+    glBindVertexArray(0);
+}
+
+bool GlRenderer::ReadPixels(Bitmap& out) {
+    const int w = static_cast<int>(size_.x), h = static_cast<int>(size_.y);
+    if (w <= 0 || h <= 0)
+        return false;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    out.width = w;
+    out.height = h;
+    out.rgba.resize(pixels.size());
+    const std::size_t row = static_cast<std::size_t>(w) * 4;
+    for (int y = 0; y < h; ++y) {
+        std::memcpy(&out.rgba[static_cast<std::size_t>(y) * row],
+                    &pixels[static_cast<std::size_t>(h - 1 - y) * row], row);
+    }
+    for (std::size_t i = 3; i < out.rgba.size(); i += 4)
+        out.rgba[i] = 255;
+    return true;
+}
+
+}  // namespace engine

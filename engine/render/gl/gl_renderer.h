@@ -1,0 +1,74 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/gl/primitive_geometry.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+// OpenGL 3.3 core: primitive meshes lit by one directional light plus ambient, identical
+// opaque meshes drawn instanced, objects outside the view culled, translucent ones blended
+// back to front, then the UI in screen space. Needs the window's context current.
+class GlRenderer final : public Renderer {
+public:
+    struct Stats {
+        int drawCalls = 0;
+        int drawn = 0;
+        int culled = 0;
+    };
+
+    GlRenderer();
+    ~GlRenderer() override;
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // False when the shaders did not build (logged); nothing is drawn then.
+    bool Ok() const { return ok_; }
+    // Off: one draw call per object (the benchmark's comparison).
+    bool instancing = true;
+
+    void Render(const RenderFrame& frame) override;
+    bool ReadPixels(Bitmap& out) override;
+    const Stats& LastStats() const { return stats_; }
+
+private:
+    struct Mesh {
+        unsigned vao = 0, vbo = 0, ebo = 0;
+        int indexCount = 0;
+        float radius = 1.0f;
+    };
+    struct Instance {
+        Matrix4 world;
+        Color color;
+    };
+    struct Texture {
+        std::weak_ptr<const Bitmap> image;
+        unsigned id = 0;
+    };
+    static constexpr int kMeshCount = static_cast<int>(PrimitiveMesh::Cone) + 1;
+
+    void BuildMesh(PrimitiveMesh m);
+    void DrawScene(const RenderFrame& frame);
+    void DrawInstances(const Mesh& mesh, const std::vector<Instance>& instances);
+    void DrawUi(const RenderFrame& frame);
+    unsigned TextureFor(const std::shared_ptr<const Bitmap>& image);
+
+    bool ok_ = false;
+    unsigned meshProgram_ = 0, uiProgram_ = 0;
+    int uViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1;
+    int uScreen_ = -1, uTexture_ = -1;
+    unsigned instanceVbo_ = 0;
+    unsigned uiVao_ = 0, uiVbo_ = 0, white_ = 0;
+    std::array<Mesh, kMeshCount> meshes_{};
+    std::unordered_map<const Bitmap*, Texture> textures_;
+    std::array<std::vector<Instance>, kMeshCount> opaque_;
+    Vector2 size_{0.0f};
+    Stats stats_;
+};
+
+}  // namespace engine

@@ -1,0 +1,125 @@
+#include "engine/render/gl/primitive_geometry.h"
+
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+using Vertex = PrimitiveGeometry::Vertex;
+
+void Quad(PrimitiveGeometry& g, Vector3 origin, Vector3 u, Vector3 v, Vector3 normal) {
+    const auto base = static_cast<std::uint32_t>(g.vertices.size());
+    g.vertices.push_back({origin, normal});
+    g.vertices.push_back({origin + u, normal});
+    g.vertices.push_back({origin + u + v, normal});
+    g.vertices.push_back({origin + v, normal});
+    g.indices.insert(g.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+}
+
+void Cube(PrimitiveGeometry& g) {
+    const float h = 0.5f;
+    Quad(g, {-h, -h, -h}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1});
+    Quad(g, {h, -h, h}, {-1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+    Quad(g, {-h, -h, h}, {0, 0, -1}, {0, 1, 0}, {-1, 0, 0});
+    Quad(g, {h, -h, -h}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0});
+    Quad(g, {-h, h, -h}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0});
+    Quad(g, {-h, -h, h}, {1, 0, 0}, {0, 0, -1}, {0, -1, 0});
+    g.radius = std::sqrt(3.0f) * h;
+}
+
+// A surface of revolution around y through the profile points (radius, height); normals
+// from the profile's slope.
+void Lathe(PrimitiveGeometry& g, const std::vector<Vector2>& profile, int segments) {
+    const auto base = static_cast<std::uint32_t>(g.vertices.size());
+    const int rows = static_cast<int>(profile.size());
+    for (int i = 0; i < rows; ++i) {
+        const Vector2 prev = profile[std::max(i - 1, 0)];
+        const Vector2 next = profile[std::min(i + 1, rows - 1)];
+        const Vector2 tangent = next - prev;
+        Vector2 n2{tangent.y, -tangent.x};
+        if (glm::length(n2) > 0.0f)
+            n2 = glm::normalize(n2);
+        for (int s = 0; s <= segments; ++s) {
+            const float a = 2.0f * mathf::Pi * static_cast<float>(s) / static_cast<float>(segments);
+            const float c = std::cos(a), sn = std::sin(a);
+            g.vertices.push_back(
+                {{profile[i].x * c, profile[i].y, profile[i].x * sn}, {n2.x * c, n2.y, n2.x * sn}});
+        }
+    }
+    const auto stride = static_cast<std::uint32_t>(segments + 1);
+    for (std::uint32_t i = 0; i + 1 < static_cast<std::uint32_t>(rows); ++i) {
+        for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
+            const std::uint32_t a = base + i * stride + s, b = a + stride;
+            g.indices.insert(g.indices.end(), {a, b, a + 1, a + 1, b, b + 1});
+        }
+    }
+}
+
+void Disc(PrimitiveGeometry& g, float y, float r, bool up, int segments) {
+    const auto centre = static_cast<std::uint32_t>(g.vertices.size());
+    const Vector3 n{0, up ? 1.0f : -1.0f, 0};
+    g.vertices.push_back({{0, y, 0}, n});
+    for (int s = 0; s <= segments; ++s) {
+        const float a = 2.0f * mathf::Pi * static_cast<float>(s) / static_cast<float>(segments);
+        g.vertices.push_back({{r * std::cos(a), y, r * std::sin(a)}, n});
+    }
+    for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s)
+        g.indices.insert(g.indices.end(), {centre, centre + 1 + s, centre + 2 + s});
+}
+
+std::vector<Vector2> Arc(float r, float centreY, float from, float to, int steps) {
+    std::vector<Vector2> out;
+    for (int i = 0; i <= steps; ++i) {
+        const float a = from + (to - from) * static_cast<float>(i) / static_cast<float>(steps);
+        out.push_back({r * std::cos(a), centreY + r * std::sin(a)});
+    }
+    return out;
+}
+
+}  // namespace
+
+PrimitiveGeometry PrimitiveGeometry::Build(PrimitiveMesh mesh) {
+    constexpr int kSegments = 24;
+    const float halfPi = mathf::Pi / 2.0f;
+    PrimitiveGeometry g;
+    switch (mesh) {
+        case PrimitiveMesh::Cube:
+            Cube(g);
+            break;
+        case PrimitiveMesh::Sphere:
+            Lathe(g, Arc(0.5f, 0.0f, -halfPi, halfPi, 12), kSegments);
+            g.radius = 0.5f;
+            break;
+        case PrimitiveMesh::Cylinder:
+            Lathe(g, {{0.5f, -1.0f}, {0.5f, 1.0f}}, kSegments);
+            Disc(g, 1.0f, 0.5f, true, kSegments);
+            Disc(g, -1.0f, 0.5f, false, kSegments);
+            g.radius = std::sqrt(1.25f);
+            break;
+        case PrimitiveMesh::Capsule: {
+            auto profile = Arc(0.5f, -0.5f, -halfPi, 0.0f, 6);
+            auto top = Arc(0.5f, 0.5f, 0.0f, halfPi, 6);
+            profile.insert(profile.end(), top.begin(), top.end());
+            Lathe(g, profile, kSegments);
+            g.radius = 1.0f;
+            break;
+        }
+        case PrimitiveMesh::Plane:
+            Quad(g, {-5, 0, -5}, {0, 0, 10}, {10, 0, 0}, {0, 1, 0});
+            g.radius = std::sqrt(50.0f);
+            break;
+        case PrimitiveMesh::Quad:
+            Quad(g, {-0.5f, -0.5f, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1});
+            g.radius = std::sqrt(0.5f);
+            break;
+        case PrimitiveMesh::Cone:
+            Lathe(g, {{0.5f, -0.5f}, {0.0f, 0.5f}}, kSegments);
+            Disc(g, -0.5f, 0.5f, false, kSegments);
+            g.radius = std::sqrt(0.5f);
+            break;
+    }
+    return g;
+}
+
+}  // namespace engine

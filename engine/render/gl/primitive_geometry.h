@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/math.h"
+#include "engine/render/primitive_mesh.h"
+
+namespace engine {
+
+// Vertices and triangle indices of a primitive in its own space: a unit cube, a sphere of
+// diameter 1, cylinder and capsule 2 high and 1 across, a 10 x 10 ground plane facing +y, a
+// unit quad facing -z and a cone 1 high. `radius` bounds it from its origin (for culling).
+struct PrimitiveGeometry {
+    struct Vertex {
+        Vector3 position;
+        Vector3 normal;
+    };
+    std::vector<Vertex> vertices;
+    std::vector<std::uint32_t> indices;
+    float radius = 1.0f;
+
+    static PrimitiveGeometry Build(PrimitiveMesh mesh);
+};
+
+}  // namespace engine
