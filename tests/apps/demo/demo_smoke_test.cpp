@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        const fs::path candidate = fs::path(dirs.substr(start, end - start)) / program;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+struct Image {
+    int width = 0, height = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> pixels{nullptr, &stbi_image_free};
+    const unsigned char* At(int x, int y) const {
+        return pixels.get() + (static_cast<std::size_t>(y) * width + x) * 3;
+    }
+};
+
+int Difference(const unsigned char* a, const unsigned char* b) {
+    int d = 0;
+    for (int c = 0; c < 3; ++c)
+        d = std::max(d, std::abs(a[c] - b[c]));
+    return d;
+}
+
+// The showroom in a 1280 x 720 window on a virtual X server, with Mesa's software GL.
+TEST(DemoSmokeTest, RendersTheShowroomWithItsTextsIntoAScreenshot) {
+    if (!OnPath("xvfb-run") || !OnPath("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs xvfb and xauth)";
+    const fs::path shot =
+        fs::temp_directory_path() / ("demo-smoke-" + std::to_string(getpid()) + ".png");
+    fs::remove(shot);
+    const std::string command = std::string("LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy ") +
+                                "xvfb-run -a -s '-screen 0 1280x720x24' '" + BLASTGRID_DEMO_BINARY +
+                                "' --window 1280x720 --frames 20 --screenshot '" + shot.string() +
+                                "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+
+    Image image;
+    int channels = 0;
+    image.pixels.reset(stbi_load(shot.c_str(), &image.width, &image.height, &channels, 3));
+    ASSERT_NE(image.pixels, nullptr) << stbi_failure_reason();
+    fs::remove(shot);
+    EXPECT_EQ(image.width, 1280);
+    EXPECT_EQ(image.height, 720);
+
+    int distinct = 0;
+    for (int y = 0; y < image.height; y += 7) {
+        for (int x = 0; x < image.width; x += 7)
+            distinct += Difference(image.At(x, y), image.At(0, 0)) > 30 ? 1 : 0;
+    }
+    EXPECT_GT(distinct, 1000) << "the frame is (nearly) uniform";
+
+    // The panel at the top-left holds the English line in rows 32..76 from the top; glyph
+    // pixels stand out from the panel's own colour beside them.
+    const unsigned char* panel = image.At(25, 25);
+    EXPECT_GT(Difference(panel, image.At(0, 0)), 10) << "the panel is not drawn";
+    int glyphPixels = 0;
+    for (int y = 32; y < 76; ++y) {
+        for (int x = 36; x < 620; ++x)
+            glyphPixels += Difference(image.At(x, y), panel) > 100 ? 1 : 0;
+    }
+    EXPECT_GT(glyphPixels, 500) << "no text where the English line should be";
+}
+
+}  // namespace
