@@ -1,0 +1,76 @@
+#include "engine/capture/screen_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "engine/render/null_renderer.h"
+#include "engine/render/null_window.h"
+#include "engine/render/render_system.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace {
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+class ScreenCaptureTest : public ::testing::Test {
+protected:
+    fs::path file = fs::temp_directory_path() / ("capture-" + std::to_string(getpid()) + ".png");
+    ~ScreenCaptureTest() override { fs::remove(file); }
+};
+
+TEST_F(ScreenCaptureTest, WritesAPngThatReadsBackPixelForPixel) {
+    Bitmap image;
+    image.width = 3;
+    image.height = 2;
+    image.rgba = {255, 0,  0,  255, 0,  255, 0,  255, 0,  0,  255, 255,
+                  10,  20, 30, 255, 40, 50,  60, 255, 70, 80, 90,  255};
+    std::string error;
+    ASSERT_TRUE(ScreenCapture::WritePng(file, image, error)) << error;
+    int w = 0, h = 0, n = 0;
+    unsigned char* back = stbi_load(file.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 2);
+    EXPECT_TRUE(std::equal(image.rgba.begin(), image.rgba.end(), back));
+    stbi_image_free(back);
+}
+
+TEST_F(ScreenCaptureTest, RefusesEmptyImagesAndMissingFolders) {
+    std::string error;
+    EXPECT_FALSE(ScreenCapture::WritePng(file, Bitmap{}, error));
+    Bitmap bad{2, 2, std::vector<std::uint8_t>(3, 0)};
+    EXPECT_FALSE(ScreenCapture::WritePng(file, bad, error));
+    Bitmap ok{1, 1, {1, 2, 3, 255}};
+    EXPECT_FALSE(ScreenCapture::WritePng("/no/such/folder/x.png", ok, error));
+    EXPECT_NE(error.find("/no/such/folder/x.png"), std::string::npos);
+}
+
+TEST_F(ScreenCaptureTest, HeadlessFramesCannotBeSavedAndSaySo) {
+    Application app;
+    NullRenderer renderer;
+    NullWindow window;
+    RenderSystem render(app, renderer, window);
+    std::optional<bool> saved;
+    ScreenCapture::SaveNextFrame(render, file, [&](bool ok) { saved = ok; });
+    EXPECT_FALSE(saved.has_value()) << "waits for the next rendered frame";
+    app.Tick();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_FALSE(*saved);
+    EXPECT_FALSE(fs::exists(file));
+    saved.reset();
+    app.Tick();
+    EXPECT_FALSE(saved.has_value()) << "one request, one frame";
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/camera.h"
+#include "engine/render/gl/primitive_geometry.h"
+#include "engine/render/gl/view_frustum.h"
+
+namespace {
+
+using namespace engine;
+
+TEST(PrimitiveGeometryTest, EveryMeshIsClosedUnderItsRadiusWithUnitNormals) {
+    const PrimitiveMesh meshes[] = {PrimitiveMesh::Cube,     PrimitiveMesh::Sphere,
+                                    PrimitiveMesh::Cylinder, PrimitiveMesh::Capsule,
+                                    PrimitiveMesh::Plane,    PrimitiveMesh::Quad,
+                                    PrimitiveMesh::Cone};
+    for (PrimitiveMesh m : meshes) {
+        SCOPED_TRACE(static_cast<int>(m));
+        const auto g = PrimitiveGeometry::Build(m);
+        ASSERT_FALSE(g.indices.empty());
+        EXPECT_EQ(g.indices.size() % 3, 0u);
+        for (auto i : g.indices)
+            EXPECT_LT(i, g.vertices.size());
+        for (const auto& v : g.vertices) {
+            EXPECT_LE(glm::length(v.position), g.radius + 1e-4f);
+            EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-3f);
+        }
+    }
+    // The extents the templates rely on: unit cube, cylinder two high, sphere one across.
+    float top = 0.0f;
+    for (const auto& v : PrimitiveGeometry::Build(PrimitiveMesh::Cylinder).vertices)
+        top = std::max(top, v.position.y);
+    EXPECT_FLOAT_EQ(top, 1.0f);
+    EXPECT_FLOAT_EQ(PrimitiveGeometry::Build(PrimitiveMesh::Sphere).radius, 0.5f);
+}
+
+struct CullCase {
+    const char* name;
+    Vector3 centre;
+    float radius;
+    bool visible;
+};
+
+TEST(ViewFrustumTest, CullsSpheresOutsideTheGameCameraView) {
+    // The game camera: 30 high, pitched 65 degrees down, looking along +z.
+    Camera camera;
+    Matrix4 view = glm::inverse(TRS({0, 30, -14}, quat::Euler(65, 0, 0), vec3::One));
+    Matrix4 projection = camera.ProjectionMatrix({1280, 720});
+    const ViewFrustum frustum(projection * view);
+    const CullCase cases[] = {
+        {"centre of view", {0, 0, 0}, 0.5f, true},
+        {"far right", {200, 0, 0}, 1.0f, false},
+        {"far left", {-200, 0, 0}, 1.0f, false},
+        {"behind the camera", {0, 30, -40}, 1.0f, false},
+        {"beyond the far plane", {0, 0, 5000}, 1.0f, false},
+        {"big sphere reaching in", {60, 0, 0}, 50.0f, true},
+        {"just under the camera's foot", {0, 0, -13}, 1.0f, true},
+    };
+    for (const CullCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(frustum.Intersects(c.centre, c.radius), c.visible);
+    }
+}
+
+}  // namespace
