@@ -7,6 +7,8 @@
 #include "engine/ui/canvas_raycaster.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/key_button.h"
+#include "engine/ui/keyboard_stick.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/rich_text.h"
 #include "engine/ui/slider.h"
@@ -110,6 +112,16 @@ void RegisterUiComponents(ComponentRegistry& registry) {
         .Field("characterLimit", &InputField::characterLimit)
         .Reference("textComponent", &InputField::textComponent)
         .Reference("placeholder", &InputField::placeholder);
+    registry.Register<KeyButton>("KeyButton")
+        .Field("key",
+               std::function<void(KeyButton&, const nlohmann::json&)>(
+                   [](KeyButton& b, const nlohmann::json& j) {
+                       const auto key = KeyFromName(FieldReader<std::string>::Read(j));
+                       if (!key)
+                           throw FieldError("expected a key name such as \"Space\" or \"E\"");
+                       b.key = *key;
+                   }));
+    registry.Register<KeyboardStick>("KeyboardStick");
 }
 
 }  // namespace engine

@@ -5,7 +5,7 @@ namespace engine {
 class ComponentRegistry;
 
 // Canvas, CanvasRaycaster, CanvasGroup, RectTransform, Image, Text, RichText, Button,
-// Slider and InputField, with their template fields.
+// Slider, InputField, KeyButton and KeyboardStick, with their template fields.
 void RegisterUiComponents(ComponentRegistry& registry);
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/key_button.h"
+#include "engine/ui/keyboard_stick.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_components.h"
@@ -180,6 +183,67 @@ TEST_F(WidgetsTest, WidgetsLoadFromATemplate) {
         R"({"name": "X", "components": [{"type": "Text", "fields": {"font": 3}}]})", "X.morv");
     EXPECT_FALSE(bad);
     EXPECT_NE(bad.error.find("font"), std::string::npos) << bad.error;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace engine;
+
+class KeyboardPlayTest : public UiFixture {};
+
+TEST_F(KeyboardPlayTest, ArrowsAndWasdSteerLikeTheStickAndStopOnRelease) {
+    GameObject& o = scene.CreateGameObject("Keys");
+    auto& stick = o.AddComponent<KeyboardStick>();
+    struct Call {
+        Vector2 dir;
+        bool stop;
+    };
+    std::vector<Call> calls;
+    stick.SetCallback([&](const Vector2& d, bool stop) { calls.push_back({d, stop}); });
+    script.Enqueue(InputEvent::KeyDown(Key::D), 0);
+    script.Enqueue(InputEvent::KeyDown(Key::Up), 2);
+    script.Enqueue(InputEvent::KeyUp(Key::D), 4);
+    script.Enqueue(InputEvent::KeyUp(Key::Up), 6);
+    app.RunFrames(8);
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].dir, Vector2(1, 0));
+    EXPECT_NEAR(calls[1].dir.x, std::sqrt(0.5f), 1e-6f);
+    EXPECT_NEAR(calls[1].dir.y, std::sqrt(0.5f), 1e-6f);
+    EXPECT_EQ(calls[2].dir, Vector2(0, 1));
+    EXPECT_TRUE(calls[3].stop);
+    EXPECT_EQ(calls[3].dir, Vector2(0, 1)) << "the stop carries the last direction";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(calls[i].stop);
+
+    script.Enqueue(InputEvent::KeyDown(Key::A), 0);
+    app.RunFrames(1);
+    o.SetActive(false);
+    ASSERT_EQ(calls.size(), 6u);
+    EXPECT_TRUE(calls[5].stop);
+}
+
+TEST_F(KeyboardPlayTest, AKeyPressesItsButtonOnlyWhenItIsInteractable) {
+    ComponentRegistry registry;
+    RegisterUiComponents(registry);
+    TemplateLoader loader(registry, scene.Layers());
+    auto t = loader.Parse(R"({"name": "Bomb", "components": [{"type": "Button"},
+        {"type": "KeyButton", "fields": {"key": "space"}}]})",
+                          "Bomb.morv");
+    ASSERT_TRUE(t) << t.error;
+    GameObject& o = t.value->Instantiate(scene);
+    int presses = 0;
+    o.GetComponent<Button>()->AddListener([&] { ++presses; });
+    script.PressKey(Key::Space);
+    app.RunFrames(2);
+    o.GetComponent<Button>()->interactable = false;
+    script.PressKey(Key::Space);
+    app.RunFrames(2);
+    EXPECT_EQ(presses, 1);
+    EXPECT_FALSE(loader.Parse(R"({"name": "X", "components": [{"type": "KeyButton",
+        "fields": {"key": "Hyper"}}]})",
+                              "X.morv"));
 }
 
 }  // namespace
