@@ -80,14 +80,32 @@ TEST_F(ClientTest, ScriptExitStatuses) {
         {"frames x\n", 2, "blastgrid: script line 1: frames needs a whole number"},
         {"frames 5\nwait-log \"never said\" 0.2\n", 3,
          "script line 2: timed out after 0.2 s waiting for a log line containing \"never said\""},
-        {"wait-procedure ProcedureLogin 0.2\n", 3,
-         "script line 1: timed out after 0.2 s waiting for procedure ProcedureLogin"},
+        {"wait-procedure ProcedureGame 0.2\n", 3,
+         "script line 1: timed out after 0.2 s waiting for procedure ProcedureGame"},
     };
     for (const Case& c : cases) {
         const RunResult run = Run("--headless --script '" + Script(c.script).string() + "'");
         EXPECT_EQ(run.status, c.status) << c.script << run.output;
         EXPECT_NE(run.output.find(c.says), std::string::npos) << c.script << run.output;
     }
+}
+
+TEST_F(ClientTest, BootsIntoLoginInTheLanguageAskedFor) {
+    const fs::path dump = dir / "state.json";
+    const RunResult run =
+        Run("--headless --language Korean --script '" +
+            Script("wait-procedure ProcedureLogin 20\ndump-state \"" + dump.string() + "\"\n")
+                .string() +
+            "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::ifstream in(dump);
+    const auto state = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(state.is_object());
+    EXPECT_EQ(state["procedure"], "ProcedureLogin");
+    EXPECT_EQ(state["language"], "Korean");
+    EXPECT_EQ(state["tables"], (nlohmann::json{{"MapCfg", 1}, {"RoleCfg", 5}}));
+    EXPECT_EQ(state["loading"]["visible"], true);
+    EXPECT_TRUE(state["msgbox"].is_null());
 }
 
 TEST_F(ClientTest, RefusedScriptRunsNothing) {
