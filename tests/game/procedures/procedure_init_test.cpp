@@ -15,6 +15,7 @@
 #include "game/network/network_channel_helper.h"
 #include "game/procedures/game_launcher.h"
 #include "game/ui/msg_box_manager.h"
+#include "game/ui/ui_group_helper.h"
 #include "game/ui/ui_loading.h"
 #include "game/ui/ui_msg_box.h"
 #include "tests/game/services/game_host.h"
@@ -149,6 +150,12 @@ TEST_F(BootTest, ReachesLoginWithTablesDictionaryAndLoadingScreen) {
     EXPECT_TRUE(host_.Framework().Entities().HasEntityGroup("BlockEntityGroup"));
     EXPECT_EQ(host_.Framework().Sound().SoundAgentCount("Space"), 10);
     EXPECT_TRUE(GameEntry::Setting().GetBool("IsLocalModel"));
+    ASSERT_NE(GameEntry::InitCamera(), nullptr);
+    EXPECT_EQ(GameEntry::InitCamera()->GetGameObject().Name(), "InitCamera");
+    const auto* dialog =
+        dynamic_cast<UIGroupHelper*>(host_.Framework().UI().GetUIGroup("Dialog")->Helper());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->CachedCanvas()->sortingOrder, 90000);
     const nlohmann::json loading = GameLauncher::LoadingSection();
     EXPECT_EQ(loading["visible"], true);
     EXPECT_TRUE(log.Contains("info ProcedureLogin: login is not built yet; the client waits here"));
@@ -172,6 +179,10 @@ TEST_F(BootTest, ANetworkErrorShowsTheLocalizedBoxAndOkRestarts) {
         host_.Framework().UI().GetUIForm(MsgBoxManager::Instance().CurMsgBox);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->GetUIGroup().Name(), "Dialog");
+    EXPECT_EQ(dynamic_cast<UIMsgBox*>(form->Logic())->Depth(), 90000);
+    const auto* dialog = dynamic_cast<UIGroupHelper*>(form->GetUIGroup().Helper());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(form->Handle()->GetTransform().Parent(), dialog->FormParent());
     dynamic_cast<UIMsgBox*>(form->Logic())->okBtn->Press();
     host_.Frames(1);
     EXPECT_EQ(host_.Framework().RestartCount(), 1);

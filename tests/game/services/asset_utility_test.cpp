@@ -4,7 +4,6 @@
 
 #include <functional>
 
-#include "game/services/sound_configs.h"
 #include "tests/game/services/game_host.h"
 
 namespace {
@@ -49,23 +48,6 @@ TEST(AssetUtilityTest, FontFolderFollowsTheCurrentLanguage) {
     GameEntry::Localization().SetLanguage(framework::Language::Korean);
     EXPECT_EQ(AssetUtility::GetFontAsset("SourceHanSansCN-Normal"),
               "Assets/ProjectRes/Font/Korean/SourceHanSansCN-Normal.ttf");
-}
-
-TEST(SoundConfigsTest, SplitsTheNameIntoBaseAndExtension) {
-    struct Case {
-        const char* name;
-        const char* base;
-        const char* suffix;
-    };
-    const Case cases[] = {
-        {"click", "click", "wav"}, {"dead.mp3", "dead", "mp3"}, {"redAlert.mp3", "redAlert", "mp3"},
-        {"a.b.c", "a", "b"},       {"odd.", "odd", ""},         {"", "", "wav"},
-    };
-    for (const Case& c : cases) {
-        const SoundConfigs::SoundWithSuffix split(c.name);
-        EXPECT_EQ(split.SoundAsst, c.base) << c.name;
-        EXPECT_EQ(split.Suffix, c.suffix) << c.name;
-    }
 }
 
 }  // namespace

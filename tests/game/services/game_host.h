@@ -45,6 +45,7 @@ public:
     engine::Application& App() { return app_; }
     engine::Scene& Scene() { return scene_; }
     engine::NullWindow& Window() { return window_; }
+    engine::NullAudioBackend& Audio() { return audio_; }
     const engine::ComponentRegistry& Registry() const { return registry_; }
     framework::Framework& Framework() { return framework_; }
     std::filesystem::path AssetDir() const { return dir_ / "assets"; }

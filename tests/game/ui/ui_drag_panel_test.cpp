@@ -80,4 +80,24 @@ TEST_F(UIDragPanelSceneTest, TheGrabbedPointBecomesThePivotAndTheReleaseIsReport
     EXPECT_EQ(*released, engine::Vector2(500.0f, 300.0f));
 }
 
+TEST(UIDragPanelOffCanvasTest, ABeginWithoutACanvasIsIgnoredButTheDragStillMoves) {
+    GameHost host;
+    host.Window().SetSize({1080.0f, 720.0f});
+    engine::GameObject& plain = host.Scene().CreateGameObject("Plain");
+    engine::GameObject& panel = host.Scene().CreateGameObject("Panel", &plain.GetTransform());
+    panel.SetActive(false);
+    panel.AddComponent<engine::RectTransform>().sizeDelta = {200.0f, 100.0f};
+    UIDragPanel& drag = panel.AddComponent<UIDragPanel>();
+    panel.SetActive(true);
+    bool released = false;
+    drag.AddDragEndCallback([&](const engine::Vector2&) { released = true; });
+
+    drag.OnBeginDrag({0, {700.0f, 400.0f}});
+    EXPECT_EQ(drag.rectTran->pivot, engine::Vector2(0.5f, 0.5f));
+    drag.OnDrag({0, {1075.0f, 400.0f}});
+    EXPECT_FLOAT_EQ(drag.rectTran->Position().x, 980.0f);
+    drag.OnEndDrag({0, {1075.0f, 400.0f}});
+    EXPECT_TRUE(released);
+}
+
 }  // namespace
