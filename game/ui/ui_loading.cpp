@@ -1,12 +1,29 @@
 #include "game/ui/ui_loading.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/core/application.h"
 #include "engine/scene/game_object.h"
 #include "engine/tween/tween_manager.h"
+#include "framework/resource/font_resolver.h"
 
 void UILoading::Awake() {
+    // The screen shows before the main font has loaded: texts without a font of their own take
+    // the installed face the main font falls back to.
+    std::optional<framework::FontFace> face;
+    for (engine::Text* text : GetGameObject().GetComponentsInChildren<engine::Text>(true)) {
+        if (!text->font.Empty()) {
+            continue;
+        }
+        if (!face) {
+            face = framework::FontResolver::Match(framework::FontResolver::kFallbackFamily);
+            if (!face) {
+                break;
+            }
+        }
+        text->font = engine::Font{face->file.string(), face->index};
+    }
     if (hideOnAwak) {
         GetGameObject().SetActive(false);
     }

@@ -7,6 +7,7 @@
 
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "framework/resource/font_resolver.h"
 #include "tests/game/services/game_host.h"
 
 namespace {
@@ -50,6 +51,14 @@ TEST_F(UILoadingTest, HidesItselfWhenCreatedAndIgnoresSharesWhileHidden) {
     EXPECT_TRUE(loading_->Visible());
     EXPECT_EQ(loading_->targetValue, 0.0f);
     EXPECT_EQ(loading_->Value(), 0.0f);
+}
+
+TEST_F(UILoadingTest, ItsTextsTakeTheInstalledFaceBeforeTheMainFontLoads) {
+    const auto face = framework::FontResolver::Match(framework::FontResolver::kFallbackFamily);
+    if (!face) {
+        GTEST_SKIP() << "fontconfig knows no font here";
+    }
+    EXPECT_EQ(loading_->loadingText->font, (engine::Font{face->file.string(), face->index}));
 }
 
 TEST_F(UILoadingTest, TargetNeverPassesOneAndTheFullBarHidesTheScreen) {
