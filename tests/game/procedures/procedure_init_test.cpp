@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -193,10 +194,15 @@ TEST_F(BootTest, ANetworkErrorShowsTheLocalizedBoxAndOkRestarts) {
 }
 
 struct MissingAsset {
+    const char* name;
     const char* asset;
     // The first error line start-up writes for it; empty for none.
     const char* line;
 };
+
+void PrintTo(const MissingAsset& missing, std::ostream* out) {
+    *out << missing.asset;
+}
 
 class BootFailureTest : public BootTest, public ::testing::WithParamInterface<MissingAsset> {
 protected:
@@ -249,9 +255,10 @@ INSTANTIATE_TEST_SUITE_P(
         MissingAsset{
             "Assets/ProjectRes/Config/MapCfg.bytes",
             "error load cfg failed asset 'Assets/ProjectRes/Config/MapCfg.bytes' not found"},
-        MissingAsset{"Assets/ProjectRes/Localization/English.xml",
+        MissingAsset{"Dictionary", "Assets/ProjectRes/Localization/English.xml",
                      "error load dictionary Failure Assets/ProjectRes/Localization/English.xml"},
-        MissingAsset{"Assets/ProjectRes/Font/English/SourceHanSansCN-Normal.ttf", ""}));
+        MissingAsset{"Font", "Assets/ProjectRes/Font/English/SourceHanSansCN-Normal.ttf", ""}),
+    [](const ::testing::TestParamInfo<MissingAsset>& info) { return info.param.name; });
 
 TEST_F(BootFailureTest, ADictionaryThatDoesNotParseLogsThePathThenTheReason) {
     std::ofstream(host_.AssetDir() / "ProjectRes/Localization/English.xml")
