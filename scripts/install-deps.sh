@@ -19,7 +19,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # windowed smoke test
-  xvfb xauth
+  xvfb xauth libgl1-mesa-dri libglx-mesa0
 )
 
 missing=()
