@@ -253,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
     Assets, BootFailureTest,
     ::testing::Values(
         MissingAsset{
-            "Assets/ProjectRes/Config/MapCfg.bytes",
+            "Table", "Assets/ProjectRes/Config/MapCfg.bytes",
             "error load cfg failed asset 'Assets/ProjectRes/Config/MapCfg.bytes' not found"},
         MissingAsset{"Dictionary", "Assets/ProjectRes/Localization/English.xml",
                      "error load dictionary Failure Assets/ProjectRes/Localization/English.xml"},
