@@ -19,6 +19,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa's GL driver and X libraries are unloaded before the leak check runs, so their own
+// leftovers show as leaks of unknown modules that no suppression can name. The engine's
+// pieces are leak-checked in their own tests.
+constexpr const char* kChildEnvironment = "ASAN_OPTIONS=detect_leaks=0 ";
+#else
+constexpr const char* kChildEnvironment = "";
+#endif
+
 bool OnPath(const std::string& program) {
     const char* path = std::getenv("PATH");
     std::string dirs = path ? path : "";
@@ -55,10 +64,10 @@ TEST(DemoSmokeTest, RendersTheShowroomWithItsTextsIntoAScreenshot) {
     const fs::path shot =
         fs::temp_directory_path() / ("demo-smoke-" + std::to_string(getpid()) + ".png");
     fs::remove(shot);
-    const std::string command = std::string("LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy ") +
-                                "xvfb-run -a -s '-screen 0 1280x720x24' '" + BLASTGRID_DEMO_BINARY +
-                                "' --window 1280x720 --frames 20 --screenshot '" + shot.string() +
-                                "'";
+    const std::string command =
+        std::string(kChildEnvironment) + "LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy " +
+        "xvfb-run -a -s '-screen 0 1280x720x24' '" + BLASTGRID_DEMO_BINARY +
+        "' --window 1280x720 --frames 20 --screenshot '" + shot.string() + "'";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
 
