@@ -1,4 +1,4 @@
-#include "showroom.h"
+#include "apps/demo/showroom/showroom.h"
 
 #include <cmath>
 

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "engine/platform/sdl/sdl_backends.h"
+
+struct ShowroomOptions {
+    engine::SdlBackends::Options backends;
+    std::filesystem::path assetRoot;
+    // Frames to run before returning; until the window closes when empty.
+    std::optional<std::uint64_t> frames;
+    // PNG of the last of `frames`.
+    std::string screenshot;
+};
+
+// Opens the window and runs the showroom; the process exit status (0, or 1 when the window,
+// the template or the screenshot failed, with the reason logged).
+int RunShowroom(const ShowroomOptions& options);
