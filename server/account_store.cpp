@@ -76,8 +76,10 @@ bool AccountStore::Open(const std::string& path) {
     setName_ = Prepare("UPDATE accounts SET name = ?2 WHERE dbid = ?1;");
     setRole_ = Prepare("UPDATE accounts SET role = ?2 WHERE dbid = ?1;");
     setAd_ = Prepare("UPDATE accounts SET ad_day = ?2, ad_times = ?3 WHERE dbid = ?1;");
+    addScore_ = Prepare("UPDATE accounts SET score = score + ?2 WHERE dbid = ?1;");
     top_ = Prepare((select + "WHERE name IS NOT NULL ORDER BY score DESC, dbid LIMIT ?1;").c_str());
-    if (!findDevice_ || !insertDevice_ || !getById_ || !setName_ || !setRole_ || !setAd_ || !top_) {
+    if (!findDevice_ || !insertDevice_ || !getById_ || !setName_ || !setRole_ || !setAd_ ||
+        !addScore_ || !top_) {
         Close();
         return false;
     }
@@ -85,8 +87,8 @@ bool AccountStore::Open(const std::string& path) {
 }
 
 void AccountStore::Close() {
-    for (sqlite3_stmt** statement :
-         {&findDevice_, &insertDevice_, &getById_, &setName_, &setRole_, &setAd_, &top_}) {
+    for (sqlite3_stmt** statement : {&findDevice_, &insertDevice_, &getById_, &setName_, &setRole_,
+                                     &setAd_, &addScore_, &top_}) {
         sqlite3_finalize(*statement);
         *statement = nullptr;
     }
@@ -169,6 +171,20 @@ bool AccountStore::SetAdRewards(std::uint64_t dbid, std::string_view day, std::u
     sqlite3_bind_int64(setAd_, 3, times);
     if (sqlite3_step(setAd_) != SQLITE_DONE) {
         LogError("set ad rewards");
+        return false;
+    }
+    return true;
+}
+
+bool AccountStore::AddScore(std::uint64_t dbid, std::uint32_t points) {
+    if (db_ == nullptr) {
+        return false;
+    }
+    Resetter reset(addScore_);
+    sqlite3_bind_int64(addScore_, 1, static_cast<sqlite3_int64>(dbid));
+    sqlite3_bind_int64(addScore_, 2, points);
+    if (sqlite3_step(addScore_) != SQLITE_DONE) {
+        LogError("add score");
         return false;
     }
     return true;

@@ -31,6 +31,7 @@ public:
     NameResult SetName(std::uint64_t dbid, std::string_view name);
     bool SetRole(std::uint64_t dbid, std::uint32_t roleId);
     bool SetAdRewards(std::uint64_t dbid, std::string_view day, std::uint32_t times);
+    bool AddScore(std::uint64_t dbid, std::uint32_t points);
     // Named accounts, best score first, ties by age of the account.
     std::vector<Account> TopScores(int limit);
 
@@ -47,5 +48,6 @@ private:
     sqlite3_stmt* setName_ = nullptr;
     sqlite3_stmt* setRole_ = nullptr;
     sqlite3_stmt* setAd_ = nullptr;
+    sqlite3_stmt* addScore_ = nullptr;
     sqlite3_stmt* top_ = nullptr;
 };

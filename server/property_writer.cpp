@@ -24,6 +24,13 @@ void PropertyWriter::AddFloat32(std::string_view name, float value) {
     ++num_;
 }
 
+void PropertyWriter::AddUInt64(std::string_view name, std::uint64_t value) {
+    WriteStr(name);
+    WriteStr("uint64");
+    WriteLittleEndian(value, 8);
+    ++num_;
+}
+
 void PropertyWriter::AddInt8(std::string_view name, std::uint8_t value) {
     WriteStr(name);
     WriteStr("int8");

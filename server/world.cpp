@@ -18,40 +18,19 @@
 #include "server/game_version.h"
 #include "server/player_name.h"
 #include "server/property_writer.h"
+#include "server/wire_helpers.h"
 
 namespace {
 
 using google::protobuf::DynamicCastToGenerated;
 using google::protobuf::Message;
+using WireHelpers::Frame;
+using WireHelpers::SetVector;
 
 // Records per EntityAOIS message, so that one crowded view never makes one huge frame.
 constexpr std::size_t kRecordsPerMessage = 64;
 constexpr int kRankBoardSize = 7;
 constexpr std::uint32_t kMapId = 1;
-
-// Map fields are written in key order, so a client that applies records as they arrive
-// applies them in the order we meant.
-std::vector<std::uint8_t> Frame(int id, const Message& msg) {
-    std::string body;
-    {
-        google::protobuf::io::StringOutputStream stream(&body);
-        google::protobuf::io::CodedOutputStream out(&stream);
-        out.SetSerializationDeterministic(true);
-        msg.SerializeToCodedStream(&out);
-    }
-    std::vector<std::uint8_t> frame;
-    PacketCodec::AppendFrame(id,
-                             std::span<const std::uint8_t>(
-                                 reinterpret_cast<const std::uint8_t*>(body.data()), body.size()),
-                             frame);
-    return frame;
-}
-
-void SetVector(ptm::PVector3* out, float x, float y, float z) {
-    out->set_x(x);
-    out->set_y(y);
-    out->set_z(z);
-}
 
 std::string TodayUtc() {
     const std::time_t now = std::time(nullptr);
@@ -80,7 +59,24 @@ World::World(const MapCfg& map, const RoleCfgReader& roles, AccountStore& store,
       store_(store),
       settings_(std::move(settings)),
       grid_(static_cast<float>(map.Width), static_cast<float>(map.Height), settings_.aoiDist),
-      tokens_(settings_.tokenLifetime) {}
+      tokens_(settings_.tokenLifetime),
+      thingGrid_(static_cast<float>(map.Width), static_cast<float>(map.Height), settings_.aoiDist),
+      random_(settings_.seed) {
+    for (const BlockItem& item : map_.BlockItem) {
+        const Cell cell{item.X, item.Y};
+        if (!InMap(cell) || blockAt_.contains(CellKey(cell))) {
+            spdlog::warn("map {}: block at {}:{} is off the map or repeated, skipped", kMapId,
+                         item.X, item.Y);
+            continue;
+        }
+        Thing block;
+        block.kind = ThingKind::Block;
+        block.cell = cell;
+        block.blockType = item.Type;
+        AddThing(block);
+    }
+    AddBots();
+}
 
 std::optional<World::LoginReply> World::Login(std::string_view deviceId, Clock::time_point now) {
     const std::optional<Account> account = store_.FindOrCreate(deviceId);
@@ -150,14 +146,22 @@ void World::OnPacket(SessionId session, const ProtoPacket& packet, Clock::time_p
             return OnDebugAOI(player);
         case ptm::Cmd_DebugCmd:
             return OnDebugCmd(player, msg);
+        case ptm::Cmd_DropBoomReq:
+            return OnDropBoom(player, now);
+        case ptm::Cmd_DetonateBoomReq:
+            return OnDetonateBoom(player, msg, now);
+        case ptm::Cmd_TouchShieldReq:
+            return OnTouchShield(player, msg);
+        case ptm::Cmd_ReliveReq:
+            return OnRelive(player);
+        case ptm::Cmd_TakePropReq:
+            return OnTakeProp(player, msg);
+        case ptm::Cmd_UseSkillReq:
+            return OnUseSkill(player, msg, now);
         default:
             Reject(session,
                    "unexpected message " + msg.GetTypeName() + " (" + std::to_string(id) + ")");
     }
-}
-
-void World::Tick(Clock::time_point now) {
-    tokens_.DropExpired(now);
 }
 
 void World::Reject(SessionId session, std::string_view why) {
@@ -281,6 +285,11 @@ void World::OnEnterCell(Player& player, Clock::time_point now) {
 
     std::vector<std::string> inView;
     ForEachWatcher(player, [&](Player& other) { inView.push_back(EnterRecord(other)); });
+    grid_.ForEachVisibleCell(player.cell, [&](int cell) {
+        for (const std::uint64_t id : thingGrid_.Members(cell)) {
+            inView.push_back(EnterRecord(things_.at(id)));
+        }
+    });
     SendAoi(player, inView);
     const std::vector<std::string> self{EnterRecord(player)};
     std::vector<Player*> watchers;
@@ -327,50 +336,8 @@ void World::OnMove(Player& player, const Message& msg, Clock::time_point now) {
         return;
     }
     player.refusingMoves = false;
-    player.x = x;
-    player.z = z;
     player.rotaY = req->rota().y();
-
-    const int oldCell = player.cell;
-    const int newCell = grid_.CellIndex(x, z);
-    if (newCell != oldCell) {
-        std::vector<Player*> lost;
-        std::vector<Player*> gained;
-        const auto collect = [&](int from, int to, std::vector<Player*>& out) {
-            grid_.ForEachVisibleCell(from, [&](int cell) {
-                if (grid_.Sees(cell, to)) {
-                    return;
-                }
-                for (const std::uint64_t id : grid_.Members(cell)) {
-                    if (id != player.entityId) {
-                        out.push_back(&players_.at(id));
-                    }
-                }
-            });
-        };
-        collect(oldCell, newCell, lost);
-        collect(newCell, oldCell, gained);
-        grid_.Remove(player.entityId, oldCell);
-        grid_.Add(player.entityId, newCell);
-        player.cell = newCell;
-
-        std::vector<std::string> records;
-        for (const Player* other : lost) {
-            records.push_back(AoiRecord::Leave(other->entityId));
-        }
-        for (const Player* other : gained) {
-            records.push_back(EnterRecord(*other));
-        }
-        SendAoi(player, records);
-        const std::vector<std::string> leave{AoiRecord::Leave(player.entityId)};
-        for (Player* other : lost) {
-            SendAoi(*other, leave);
-        }
-        const std::vector<std::string> enter{EnterRecord(player)};
-        for (Player* other : gained) {
-            SendAoi(*other, enter);
-        }
-    }
+    Relocate(player, x, z);
 
     ptm::MoveUpdate update;
     update.set_entityid(player.entityId);
@@ -380,8 +347,61 @@ void World::OnMove(Player& player, const Message& msg, Clock::time_point now) {
     update.set_stoped(req->stoped());
     update.set_timestamp(req->timestamp());
     *update.mutable_velocity() = req->velocity();
-    const std::vector<std::uint8_t> frame = Frame(ptm::Cmd_MoveUpdate, update);
-    ForEachWatcher(player, [&](Player& other) { SendFrameTo(other, frame); });
+    RelayMove(player, update);
+}
+
+void World::Relocate(Player& player, float x, float z) {
+    player.x = x;
+    player.z = z;
+    const int oldCell = player.cell;
+    const int newCell = grid_.CellIndex(x, z);
+    if (newCell == oldCell || !player.inWorld) {
+        player.cell = newCell;
+        return;
+    }
+    std::vector<Player*> lost;
+    std::vector<Player*> gained;
+    std::vector<std::string> records;
+    const auto collect = [&](int from, int to, std::vector<Player*>& out, bool entering) {
+        grid_.ForEachVisibleCell(from, [&](int cell) {
+            if (grid_.Sees(cell, to)) {
+                return;
+            }
+            for (const std::uint64_t id : grid_.Members(cell)) {
+                if (id != player.entityId) {
+                    out.push_back(&players_.at(id));
+                }
+            }
+            for (const std::uint64_t id : thingGrid_.Members(cell)) {
+                records.push_back(entering ? EnterRecord(things_.at(id)) : AoiRecord::Leave(id));
+            }
+        });
+    };
+    collect(oldCell, newCell, lost, false);
+    collect(newCell, oldCell, gained, true);
+    grid_.Remove(player.entityId, oldCell);
+    grid_.Add(player.entityId, newCell);
+    player.cell = newCell;
+
+    for (const Player* other : lost) {
+        records.push_back(AoiRecord::Leave(other->entityId));
+    }
+    for (const Player* other : gained) {
+        records.push_back(EnterRecord(*other));
+    }
+    SendAoi(player, records);
+    const std::vector<std::string> leave{AoiRecord::Leave(player.entityId)};
+    for (Player* other : lost) {
+        SendAoi(*other, leave);
+    }
+    const std::vector<std::string> enter{EnterRecord(player)};
+    for (Player* other : gained) {
+        SendAoi(*other, enter);
+    }
+}
+
+void World::RelayMove(const Player& player, const ptm::MoveUpdate& update) {
+    SendToWatchers(player.cell, player.entityId, Frame(ptm::Cmd_MoveUpdate, update));
 }
 
 void World::OnRankBoard(Player& player) {
@@ -526,15 +546,9 @@ std::string World::EnterRecord(const Player& player) const {
     return AoiRecord::Enter(entity);
 }
 
-template <typename Fn>
-void World::ForEachWatcher(const Player& player, Fn&& fn) {
-    grid_.ForEachVisibleCell(player.cell, [&](int cell) {
-        for (const std::uint64_t id : grid_.Members(cell)) {
-            if (id != player.entityId) {
-                fn(players_.at(id));
-            }
-        }
-    });
+void World::SendToWatchers(int aoiCell, std::uint64_t except,
+                           const std::vector<std::uint8_t>& frame) {
+    ForEachPlayerSeeing(aoiCell, except, [&](Player& other) { SendFrameTo(other, frame); });
 }
 
 void World::LeaveWorld(Player& player) {

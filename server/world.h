@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,7 +14,9 @@
 #include "game/network/proto_packet.h"
 #include "game/world/config/map_cfg.h"
 #include "game/world/config/role_cfg_reader.h"
+#include "game/world/rules/cell_rules.h"
 #include "game/world/rules/move_limit.h"
+#include "ptm/game.pb.h"
 #include "server/account_store.h"
 #include "server/aoi_grid.h"
 #include "server/player_link.h"
@@ -49,6 +52,7 @@ public:
     void Tick(Clock::time_point now);
 
     std::size_t PlayerCount() const { return players_.size(); }
+    std::size_t BombCount() const { return bombAt_.size(); }
 
 private:
     enum class PawnState : std::uint32_t { Normal = 0, Frozen = 1, Dead = 2 };
@@ -70,6 +74,39 @@ private:
         MoveLimit moveLimit;
         Clock::time_point lastMove;
         bool refusingMoves = false;
+        std::uint32_t liveBombs = 0;
+        Clock::time_point thawAt;
+        Clock::time_point skillReadyAt;
+        // The last darts thrown: a detonation request must name a bomb on their line.
+        Cell dartsFrom;
+        Cell dartsStep;
+        Clock::time_point dartsUntil;
+        bool bot = false;
+    };
+
+    enum class ThingKind { Block, Bomb, Prop };
+
+    // Blocks, bombs and props: grid entities that other players see but that never move.
+    struct Thing {
+        std::uint64_t entityId = 0;
+        ThingKind kind = ThingKind::Block;
+        Cell cell;
+        int aoiCell = 0;
+        std::int32_t blockType = 0;  // 0 indestructible
+        bool destroyed = false;
+        Clock::time_point respawnAt;
+        std::uint32_t power = 0;
+        std::uint64_t owner = 0;
+        Clock::time_point fuseAt;
+        std::uint32_t propType = 0;
+    };
+
+    struct BotMind {
+        Cell target;
+        bool walking = false;
+        Cell previous;
+        Clock::time_point reliveAt;
+        Clock::time_point lastStep;
     };
 
     struct Session {
@@ -88,6 +125,43 @@ private:
     void OnAdReward(Player& player);
     void OnDebugAOI(Player& player);
     void OnDebugCmd(Player& player, const google::protobuf::Message& msg);
+    void OnDropBoom(Player& player, Clock::time_point now);
+    void OnDetonateBoom(Player& player, const google::protobuf::Message& msg,
+                        Clock::time_point now);
+    void OnTouchShield(Player& player, const google::protobuf::Message& msg);
+    void OnRelive(Player& player);
+    void OnTakeProp(Player& player, const google::protobuf::Message& msg);
+    void OnUseSkill(Player& player, const google::protobuf::Message& msg, Clock::time_point now);
+
+    // Gameplay shared by requests, the tick and bots.
+    bool DropBomb(Player& player, Clock::time_point now);
+    bool TouchShield(Player& player, Player& target);
+    void Explode(std::uint64_t bombId, Clock::time_point now);
+    void DestroyBlock(Thing& block, Clock::time_point now);
+    void Freeze(Player& player, Clock::time_point now);
+    void SetPawnState(Player& player, PawnState state);
+    void Relive(Player& player);
+    static std::int64_t CellKey(Cell cell);
+    bool InMap(Cell cell) const;
+    bool StandingBlockAt(Cell cell) const;
+    // A pawn may stand on it: in the map, no standing block, no bomb.
+    bool Walkable(Cell cell) const;
+    bool PawnOn(Cell cell) const;
+    Player* NearestPawn(const Player& from, float reach, PawnState state);
+    Thing& AddThing(Thing thing);
+    void RemoveThing(std::uint64_t id);
+    std::string EnterRecord(const Thing& thing) const;
+    void BroadcastThing(const Thing& thing, const PropertyWriter& writer);
+    void SendToWatchers(int aoiCell, std::uint64_t except, const std::vector<std::uint8_t>& frame);
+    // Moves a pawn and sends what came into and went out of view to both sides.
+    void Relocate(Player& player, float x, float z);
+    void RelayMove(const Player& player, const ptm::MoveUpdate& update);
+
+    void AddBots();
+    void ThinkBot(Player& bot, BotMind& mind, Clock::time_point now);
+    // The next step from a cell that no blast can reach soon, or nothing when there is none.
+    std::optional<Cell> StepToSafety(Cell from) const;
+    bool InDanger(Cell cell) const;
 
     void ApplyRole(Player& player, const RoleCfg& role);
     void WriteAllProperties(const Player& player, PropertyWriter& writer) const;
@@ -99,6 +173,9 @@ private:
     std::string EnterRecord(const Player& player) const;
     template <typename Fn>
     void ForEachWatcher(const Player& player, Fn&& fn);
+    // Every player in view of an area-of-interest cell, but the one excepted.
+    template <typename Fn>
+    void ForEachPlayerSeeing(int aoiCell, std::uint64_t except, Fn&& fn);
     void LeaveWorld(Player& player);
     std::pair<float, float> ChooseSpawn();
     const std::vector<Account>& RankBoard();
@@ -116,4 +193,29 @@ private:
     std::unordered_map<std::uint64_t, Player> players_;
     std::unordered_map<std::uint64_t, std::uint64_t> entityOfUid_;
     std::optional<std::vector<Account>> rankBoard_;
+    AOIGrid thingGrid_;
+    std::unordered_map<std::uint64_t, Thing> things_;
+    std::unordered_map<std::int64_t, std::uint64_t> blockAt_;
+    std::unordered_map<std::int64_t, std::uint64_t> bombAt_;
+    std::unordered_map<std::int64_t, std::uint64_t> propAt_;
+    std::vector<std::uint64_t> destroyedBlocks_;
+    std::unordered_map<std::uint64_t, BotMind> bots_;
+    std::mt19937 random_;
+    Clock::time_point epoch_;
 };
+
+template <typename Fn>
+void World::ForEachWatcher(const Player& player, Fn&& fn) {
+    ForEachPlayerSeeing(player.cell, player.entityId, fn);
+}
+
+template <typename Fn>
+void World::ForEachPlayerSeeing(int aoiCell, std::uint64_t except, Fn&& fn) {
+    grid_.ForEachVisibleCell(aoiCell, [&](int cell) {
+        for (const std::uint64_t id : grid_.Members(cell)) {
+            if (id != except) {
+                fn(players_.at(id));
+            }
+        }
+    });
+}

@@ -12,4 +12,13 @@ struct WorldSettings {
     bool dev = false;
     float aoiDist = 16.0f;
     std::chrono::steady_clock::duration tokenLifetime = std::chrono::minutes(10);
+    // Gameplay timings, settable for tests and tuning.
+    std::chrono::steady_clock::duration fuse = std::chrono::milliseconds(2500);
+    std::chrono::steady_clock::duration thaw = std::chrono::seconds(5);
+    std::chrono::steady_clock::duration blockRespawn = std::chrono::seconds(20);
+    // Share of destroyed blocks that leave a prop behind, and the seed of that draw.
+    double propDropChance = 0.3;
+    std::uint32_t seed = 1;
+    // Server-side players that keep the arena alive.
+    std::uint32_t bots = 0;
 };
