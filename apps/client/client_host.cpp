@@ -1,5 +1,7 @@
 #include "client_host.h"
 
+#include "engine/core/real_clock.h"
+
 #include "engine/animation/animation_components.h"
 #include "engine/asset/builtin_components.h"
 #include "engine/particles/particle_components.h"
@@ -19,25 +21,36 @@ engine::ComponentRegistry& RegisterEngineComponents(engine::ComponentRegistry& r
     return registry;
 }
 
+std::unique_ptr<engine::Clock> MakeClock(const ClientOptions& options) {
+    if (options.windowed)
+        return std::make_unique<engine::RealClock>();
+    return std::make_unique<engine::SimulatedClock>(options.fps);
+}
+
 }  // namespace
 
 ClientHost::ClientHost(const ClientOptions& options, std::shared_ptr<framework::LogRecorder> log)
     : log_(std::move(log)),
-      app_(std::make_unique<engine::SimulatedClock>(options.fps)),
-      render_(app_, renderer_, window_),
-      audio_(app_, audioBackend_),
+      app_(MakeClock(options)),
+      sdl_(options.windowed ? engine::SdlBackends::Create(app_, *options.windowed) : nullptr),
+      ok_(!options.windowed || sdl_ != nullptr),
+      render_(app_, ActiveRenderer(), ActiveWindow()),
+      ui_(app_, ActiveWindow(), render_, sdl_ ? &sdl_->Text() : nullptr),
+      audio_(app_, ActiveAudio()),
       input_(app_),
       physics_(app_),
       tweens_(app_),
       animator_(app_),
       scene_(app_),
-      framework_(app_, scene_, RegisterEngineComponents(registry_), audioBackend_,
+      framework_(app_, scene_, RegisterEngineComponents(registry_), ActiveAudio(),
                  options.assetRoot, options.settingsFile),
       device_(framework_.Settings(), options.deviceId),
       dump_(framework_, *log_),
       runner_(app_, framework_, dump_, *log_, scriptedInput_, stick_),
       launcher_(framework_, scene_, registry_) {
     input_.AddSource(scriptedInput_);
+    if (sdl_)
+        input_.AddSource(sdl_->Window());
     app_.services().Provide(&stick_);
     app_.services().Provide(&device_);
     app_.services().Provide(&dump_);
@@ -50,6 +63,26 @@ ClientHost::ClientHost(const ClientOptions& options, std::shared_ptr<framework::
 ClientHost::~ClientHost() {
     framework_.Shutdown();
     input_.RemoveSource(scriptedInput_);
+    if (sdl_)
+        input_.RemoveSource(sdl_->Window());
+}
+
+engine::Window& ClientHost::ActiveWindow() {
+    if (sdl_)
+        return sdl_->Window();
+    return window_;
+}
+
+engine::Renderer& ClientHost::ActiveRenderer() {
+    if (sdl_)
+        return sdl_->Renderer();
+    return renderer_;
+}
+
+engine::AudioBackend& ClientHost::ActiveAudio() {
+    if (sdl_)
+        return sdl_->Audio();
+    return audioBackend_;
 }
 
 void ClientHost::Start() {

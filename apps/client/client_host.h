@@ -14,11 +14,13 @@
 #include "engine/input/input_system.h"
 #include "engine/input/scripted_input_source.h"
 #include "engine/physics/physics_system.h"
+#include "engine/platform/sdl/sdl_backends.h"
 #include "engine/render/null_renderer.h"
 #include "engine/render/null_window.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/scene.h"
 #include "engine/tween/tween_manager.h"
+#include "engine/ui/ui_system.h"
 #include "framework/app/device_identity.h"
 #include "framework/app/framework.h"
 #include "framework/automation/log_recorder.h"
@@ -34,10 +36,13 @@ struct ClientOptions {
     std::optional<std::string> deviceId;
     // Stored as "Setting.Language" before start-up.
     std::optional<std::string> language;
+    // A window, GL, SDL text and audio and the real clock; headless when empty.
+    std::optional<engine::SdlBackends::Options> windowed;
 };
 
-// The headless client: the engine with its null backends and simulated clock, the framework
-// on top, and the automation pieces. Members are built in dependency order.
+// The client: the engine with its null backends and simulated clock (headless) or the SDL
+// backends and the real clock (windowed), the framework on top, and the automation pieces.
+// Members are built in dependency order.
 class ClientHost {
 public:
     ClientHost(const ClientOptions& options, std::shared_ptr<framework::LogRecorder> log);
@@ -50,14 +55,23 @@ public:
     framework::StateDump& Dump() { return dump_; }
     framework::ScriptRunner& Runner() { return runner_; }
 
+    // False when the windowed backends could not start (logged).
+    bool Ok() const { return ok_; }
     void Start();
 
 private:
+    engine::Window& ActiveWindow();
+    engine::Renderer& ActiveRenderer();
+    engine::AudioBackend& ActiveAudio();
+
     std::shared_ptr<framework::LogRecorder> log_;
     engine::Application app_;
+    std::unique_ptr<engine::SdlBackends> sdl_;  // windowed only
+    bool ok_;
     engine::NullWindow window_;
     engine::NullRenderer renderer_;
     engine::RenderSystem render_;
+    engine::UiSystem ui_;
     engine::NullAudioBackend audioBackend_;
     engine::AudioSystem audio_;
     engine::ScriptedInputSource scriptedInput_;

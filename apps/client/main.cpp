@@ -8,9 +8,11 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <system_error>
 
+#include "apps/demo/showroom/run_showroom.h"
 #include "client_host.h"
 #include "framework/automation/script.h"
 
@@ -49,6 +51,21 @@ int main(int argc, char** argv) {
     std::optional<std::string> deviceId;
     std::optional<std::string> language;
     cli.add_flag("--headless", headless, "no window, no audio device, simulated clock");
+    bool demo = false;
+    std::string windowSize = "1280x720";
+    engine::SdlBackends::Options windowed;
+    cli.add_flag("--demo", demo, "open the engine's showroom instead of the game (windowed)")
+        ->excludes("--headless");
+    cli.add_option("--window", windowSize, "window size WxH (windowed)")
+        ->check([](const std::string& s) {
+            return std::regex_match(s, std::regex("[1-9][0-9]{1,4}x[1-9][0-9]{1,4}"))
+                       ? std::string()
+                       : std::string("expected WxH, for example 1280x720");
+        })
+        ->excludes("--headless");
+    cli.add_flag("--fullscreen", windowed.window.fullscreen, "fill the screen (windowed)")
+        ->excludes("--headless");
+    cli.add_flag("--mute", windowed.mute, "no sound (windowed)")->excludes("--headless");
     cli.add_option("--frames", frames, "run this many frames, then exit")
         ->check(CLI::Range(std::uint64_t{0}, std::uint64_t{1'000'000'000}));
     cli.add_option("--fps", fps, "frames per simulated second (headless)")
@@ -68,9 +85,15 @@ int main(int argc, char** argv) {
                    "language to start in (ChineseSimplified, ChineseTraditional, English, Korean)");
     CLI11_PARSE(cli, argc, argv);
 
-    if (!headless) {
-        std::cerr << "blastgrid: the windowed mode is not in this build yet; run with --headless\n";
-        return 1;
+    windowed.window.width = std::stoi(windowSize.substr(0, windowSize.find('x')));
+    windowed.window.height = std::stoi(windowSize.substr(windowSize.find('x') + 1));
+    if (demo) {
+        ShowroomOptions show;
+        show.backends = windowed;
+        show.backends.window.title = "Blastgrid showroom";
+        show.assetRoot = assetDir.empty() ? DefaultAssetRoot() : std::filesystem::path(assetDir);
+        show.frames = frames;
+        return RunShowroom(show);
     }
 
     // Checked in full before the first frame: a bad line stops the run before it starts.
@@ -97,10 +120,19 @@ int main(int argc, char** argv) {
                                                 : std::filesystem::path(settingsFile);
     options.deviceId = deviceId;
     options.language = language;
+    if (!headless)
+        options.windowed = windowed;
 
     ClientHost host(options, recorder);
-    spdlog::info("blastgrid headless at {} fps; assets '{}', settings '{}'", fps,
-                 options.assetRoot.string(), options.settingsFile.string());
+    if (!host.Ok())
+        return 1;
+    if (headless) {
+        spdlog::info("blastgrid headless at {} fps; assets '{}', settings '{}'", fps,
+                     options.assetRoot.string(), options.settingsFile.string());
+    } else {
+        spdlog::info("blastgrid windowed {}; assets '{}', settings '{}'", windowSize,
+                     options.assetRoot.string(), options.settingsFile.string());
+    }
     host.Start();
     engine::Application& app = host.App();
 

@@ -1,6 +1,7 @@
 #include "engine/platform/sdl/sdl_window.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 #include <spdlog/spdlog.h>
 
 #include "engine/input/key.h"
@@ -49,6 +50,9 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const Options& options) {
     if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
         spdlog::warn("window: vsync is not available: {}", SDL_GetError());
     SDL_StartTextInput();
+    spdlog::info("window: {}x{} on SDL's {} driver, {}", options.width, options.height,
+                 SDL_GetCurrentVideoDriver(),
+                 reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     return std::unique_ptr<SdlWindow>(new SdlWindow(window, context));
 }
 

@@ -118,7 +118,8 @@ TEST_F(ClientTest, RefusedScriptRunsNothing) {
 
 TEST_F(ClientTest, BadOptionsAreRefused) {
     const std::pair<std::string, std::string> cases[] = {
-        {"--frames 5", "windowed mode is not in this build yet"},
+        {"--window 12", "expected WxH"},
+        {"--headless --demo", "excludes"},
         {"--headless --fps 0", "--fps"},
         {"--headless --device-id 'two words'", "device id"},
         {"--headless --assets /nonexistent/blastgrid", "--assets"},
