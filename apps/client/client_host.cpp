@@ -42,6 +42,7 @@ ClientHost::ClientHost(const ClientOptions& options, std::shared_ptr<framework::
       tweens_(app_),
       animator_(app_),
       scene_(app_),
+      particles_(render_, scene_),
       framework_(app_, scene_, RegisterEngineComponents(registry_), ActiveAudio(),
                  options.assetRoot, options.settingsFile),
       device_(framework_.Settings(), options.deviceId),

@@ -17,6 +17,7 @@
 #include "engine/platform/sdl/sdl_backends.h"
 #include "engine/render/null_renderer.h"
 #include "engine/render/null_window.h"
+#include "engine/render/particles/particle_billboards.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/scene.h"
 #include "engine/tween/tween_manager.h"
@@ -81,6 +82,7 @@ private:
     engine::AnimatorSystem animator_;
     engine::ComponentRegistry registry_;
     engine::Scene scene_;
+    engine::ParticleBillboards particles_;
     framework::Framework framework_;
     framework::DeviceIdentity device_;
     framework::ScriptedStick stick_;
