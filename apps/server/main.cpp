@@ -1,6 +1,7 @@
 #include <spdlog/spdlog.h>
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -56,6 +57,21 @@ int main(int argc, char** argv) {
     app.add_option("--ad-rewards-per-day", options.world.adRewardsPerDay,
                    "rewarded videos per account and day")
         ->capture_default_str();
+    app.add_option("--bots", options.world.bots, "server-side players in the arena")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 200));
+    double fuse = 2.5;
+    double thaw = 5.0;
+    double blockRespawn = 20.0;
+    app.add_option("--fuse", fuse, "seconds from a bomb's drop to its blast")
+        ->capture_default_str()
+        ->check(CLI::Range(0.1, 60.0));
+    app.add_option("--thaw", thaw, "seconds a frozen pawn waits to thaw")
+        ->capture_default_str()
+        ->check(CLI::Range(0.1, 600.0));
+    app.add_option("--block-respawn", blockRespawn, "seconds before a destroyed block stands again")
+        ->capture_default_str()
+        ->check(CLI::Range(0.1, 3600.0));
     app.add_option("--assets", assets, "asset folder holding ProjectRes/Config")
         ->capture_default_str();
     app.add_option("--log-level", logLevel, "trace, debug, info, warn, error")
@@ -64,6 +80,13 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     spdlog::set_level(spdlog::level::from_str(logLevel));
+    const auto seconds = [](double s) {
+        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(s));
+    };
+    options.world.fuse = seconds(fuse);
+    options.world.thaw = seconds(thaw);
+    options.world.blockRespawn = seconds(blockRespawn);
     if (app.count("--closed") > 0) {
         options.closed = closed;
     }

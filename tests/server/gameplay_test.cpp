@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "game/world/properties/block_property.h"
@@ -501,3 +502,47 @@ TEST_F(GameplayTest, DartsLetTheThrowerDetonateABombOnTheirLineOnly) {
 }
 
 }  // namespace
+
+// --- bots -----------------------------------------------------------------------------------
+
+TEST_F(GameplayTest, BotsWalkAndBombTheBlocksBesideThem) {
+    WorldSettings settings;
+    settings.bots = 2;
+    Build(settings);
+    Client& watcher = Enter("device-a");
+    std::set<std::uint64_t> bots;
+    for (const ptm::EnterAOI& pawn : Entered(watcher.entered, "Player")) {
+        bots.insert(pawn.entityid());
+    }
+    ASSERT_EQ(bots.size(), 2u);
+    std::vector<Received> seen;
+    for (int tick = 0; tick < 20 * 60; ++tick) {
+        Advance(std::chrono::milliseconds(50));
+        std::vector<Received> in = watcher.link.Take();
+        seen.insert(seen.end(), in.begin(), in.end());
+    }
+    std::set<std::uint64_t> moved;
+    for (const Received& r : seen) {
+        if (r.id == ptm::Cmd_MoveUpdate) {
+            moved.insert(r.As<ptm::MoveUpdate>().entityid());
+        }
+    }
+    EXPECT_EQ(moved, bots);
+    std::set<std::uint64_t> owners;
+    for (const ptm::EnterAOI& bomb : Entered(seen, "BombEntity")) {
+        BoomProperty record;
+        record.UpdateData(bomb.propnum(), Bytes(bomb.properties()));
+        owners.insert(record.Owner);
+    }
+    EXPECT_FALSE(owners.empty());
+    EXPECT_TRUE(std::includes(bots.begin(), bots.end(), owners.begin(), owners.end()));
+    std::uint64_t destructible = 0;
+    for (const ptm::EnterAOI& block : Entered(watcher.entered, "BlockEntity")) {
+        if (CellRules::CellOf(block.pos().x(), block.pos().z()) == kDestructible) {
+            destructible = block.entityid();
+        }
+    }
+    const std::vector<std::int32_t> states = BlockStates(seen, destructible);
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.front(), 1);
+}
