@@ -318,25 +318,39 @@ void World::Relive(Player& player) {
     const RoleCfg* role = roles_.GetItem(static_cast<std::int32_t>(player.account.RoleID));
     ApplyRole(player, role != nullptr ? *role : roles_.datas.front());
     player.state = PawnState::Normal;
-    const auto [x, z] = ChooseSpawn();
-    Relocate(player, x, z);
     player.moveLimit.Reset(player.speed);
     player.refusingMoves = false;
+    const auto [x, z] = ChooseSpawn();
 
     ptm::ReliveResp resp;
     resp.set_entityid(player.entityId);
     SetVector(resp.mutable_newpos(), x, 0, z);
     resp.set_roleid(player.account.RoleID);
-    const std::vector<std::uint8_t> frame = Frame(ptm::Cmd_ReliveResp, resp);
-    SendFrameTo(player, frame);
-    SendToWatchers(player.cell, player.entityId, frame);
-
     PropertyWriter writer;
     writer.AddUInt32("State", static_cast<std::uint32_t>(PawnState::Normal));
     writer.AddFloat32("Speed", player.speed);
     writer.AddUInt32("Power", player.power);
     writer.AddUInt32("Count", player.count);
-    BroadcastProps(player, writer);
+    ptm::PropsSyncClient sync;
+    sync.set_entityid(player.entityId);
+    sync.set_num(writer.Num());
+    sync.set_data(writer.Data());
+    const std::vector<std::uint8_t> reliveFrame = Frame(ptm::Cmd_ReliveResp, resp);
+    const std::vector<std::uint8_t> propsFrame = Frame(ptm::Cmd_PropsSyncClient, sync);
+    // Those who saw the death hear of the relive before the pawn leaves their view; those
+    // around the spawn point hear of it after it came into theirs.
+    std::vector<std::uint64_t> told;
+    const auto tell = [&](Player& other) {
+        if (std::find(told.begin(), told.end(), other.entityId) == told.end()) {
+            told.push_back(other.entityId);
+            SendFrameTo(other, reliveFrame);
+            SendFrameTo(other, propsFrame);
+        }
+    };
+    tell(player);
+    ForEachWatcher(player, tell);
+    Relocate(player, x, z);
+    ForEachWatcher(player, tell);
 }
 
 // --- props ----------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <fstream>
 #include <thread>
 
@@ -127,6 +128,84 @@ TEST(ServerLoopback, TwoClientsSeeEachOtherEnterMoveAndLeave) {
     b.client->Close();
     EXPECT_TRUE(a.client->WaitFor(
         ptm::Cmd_EntityAOIS, [&](const Received& r) { return HasRecord(r, false, b.entity); }));
+    server.Stop();
+}
+
+// Whether a property update of the entity sets State to the value.
+bool SetsState(const Received& r, std::uint64_t entity, std::uint32_t state) {
+    const auto& sync = r.As<ptm::PropsSyncClient>();
+    if (sync.entityid() != entity) {
+        return false;
+    }
+    const auto props = ReadPawnProperties(sync.num(), sync.data());
+    const auto it = props.find("State");
+    return it != props.end() && it->second == std::to_string(state);
+}
+
+// Walks in straight steps that the server's speed check accepts: a burst, then 4.4 units/s.
+void WalkTo(TestClient& client, float& x, float& z, float toX, float toZ) {
+    int step = 0;
+    while (std::hypot(toX - x, toZ - z) > 1e-4f) {
+        const float d = std::hypot(toX - x, toZ - z);
+        const float t = std::min(1.0f, 0.22f / d);
+        x += (toX - x) * t;
+        z += (toZ - z) * t;
+        ptm::MoveReq move;
+        move.mutable_pos()->set_x(x);
+        move.mutable_pos()->set_z(z);
+        client.Send(ptm::Cmd_MoveReq, move);
+        if (++step > 15) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+}
+
+TEST(ServerLoopback, ABombFreezesAPawnThatIsTouchedDiesAndRelives) {
+    ServerOptions options = LoopbackOptions();
+    options.world.fuse = std::chrono::milliseconds(300);
+    options.world.thaw = std::chrono::seconds(60);
+    Server server(options);
+    ASSERT_TRUE(server.Start());
+    Player a = Join(server, "device-a");
+    Player b = Join(server, "device-b");
+    ASSERT_TRUE(a.client && b.client);
+    a.client->Send(ptm::Cmd_EnterCellReq, ptm::EnterCellReq());
+    const auto aOk = a.client->WaitFor(ptm::Cmd_EnterCellOk);
+    b.client->Send(ptm::Cmd_EnterCellReq, ptm::EnterCellReq());
+    const auto bOk = b.client->WaitFor(ptm::Cmd_EnterCellOk);
+    ASSERT_TRUE(aOk && bOk);
+    const float ax = aOk->As<ptm::EnterCellOk>().pos().x();
+    const float az = aOk->As<ptm::EnterCellOk>().pos().z();
+    float bx = bOk->As<ptm::EnterCellOk>().pos().x();
+    float bz = bOk->As<ptm::EnterCellOk>().pos().z();
+
+    // The cell north of A is open; the blast of a bomb there reaches A's cell.
+    WalkTo(*b.client, bx, bz, ax, az + 1);
+    b.client->Send(ptm::Cmd_DropBoomReq, ptm::DropBoomReq());
+    WalkTo(*b.client, bx, bz, ax + 2, az + 1);
+    const auto stateOfA = [&](Player& p, std::uint32_t state) {
+        return p.client
+            ->WaitFor(ptm::Cmd_PropsSyncClient,
+                      [&](const Received& r) { return SetsState(r, a.entity, state); })
+            .has_value();
+    };
+    EXPECT_TRUE(stateOfA(a, 1));
+    EXPECT_TRUE(stateOfA(b, 1));
+
+    WalkTo(*b.client, bx, bz, ax + 1, az + 1);
+    ptm::TouchShieldReq touch;
+    touch.set_targetentityid(a.entity);
+    b.client->Send(ptm::Cmd_TouchShieldReq, touch);
+    EXPECT_TRUE(stateOfA(a, 2));
+    EXPECT_TRUE(stateOfA(b, 2));
+
+    a.client->Send(ptm::Cmd_ReliveReq, ptm::ReliveReq());
+    for (Player* p : {&a, &b}) {
+        const auto relive = p->client->WaitFor(ptm::Cmd_ReliveResp);
+        ASSERT_TRUE(relive);
+        EXPECT_EQ(relive->As<ptm::ReliveResp>().entityid(), a.entity);
+        EXPECT_TRUE(stateOfA(*p, 0));
+    }
     server.Stop();
 }
 
