@@ -13,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -32,6 +33,8 @@ constexpr int kMaxClients = 2000;
 constexpr int kMaxSeconds = 600;
 constexpr std::chrono::microseconds kMoveInterval{66667};
 constexpr std::chrono::seconds kRankInterval{2};
+// A bomb about every 3 s: every 45th move step.
+constexpr int kBombSteps = 45;
 // Stay a little below the pawn's speed, as a real client's physics does.
 constexpr float kSpeedShare = 0.9f;
 
@@ -40,6 +43,7 @@ struct ThreadStats {
     std::uint64_t messagesOut = 0;
     std::uint64_t bytesIn = 0;
     std::uint64_t rankRequests = 0;
+    std::uint64_t bombs = 0;
     std::vector<double> rankMs;
     int entered = 0;
     int closedByServer = 0;
@@ -148,6 +152,8 @@ private:
                 case ptm::Cmd_SetPlayerNameResp:
                 case ptm::Cmd_EnterCellOk:
                 case ptm::Cmd_RankBoardResp:
+                case ptm::Cmd_PropsSyncClient:
+                case ptm::Cmd_ReliveResp:
                     Handle(PacketCodec::DecodePayload(payload, registry_));
                     break;
                 default:
@@ -163,7 +169,9 @@ private:
         const google::protobuf::Message& msg = *decoded.packet->Msg();
         switch (decoded.id) {
             case ptm::Cmd_MRolePropsSyncClient: {
-                ReadSpeed(dynamic_cast<const ptm::MRolePropsSyncClient&>(msg));
+                const auto& props = dynamic_cast<const ptm::MRolePropsSyncClient&>(msg);
+                entityId_ = props.entityid();
+                ReadSpeed(props);
                 ptm::CheckGameVersionReq version;
                 version.set_version("VRK.1.0");
                 Send(ptm::Cmd_CheckGameVersionReq, version);
@@ -195,6 +203,28 @@ private:
                 ScheduleRank(Clock::now() + std::chrono::milliseconds(random_() % 2000));
                 break;
             }
+            case ptm::Cmd_PropsSyncClient: {
+                const auto& sync = dynamic_cast<const ptm::PropsSyncClient&>(msg);
+                static constexpr std::string_view kState("\x05\x00State\x06\x00uint32", 15);
+                const std::optional<std::uint32_t> state = ReadWord(sync.data(), kState);
+                if (sync.entityid() == entityId_ && state) {
+                    // Frozen and dead pawns stand still; the dead come back at once.
+                    state_ = *state;
+                    if (state_ == 2) {
+                        Send(ptm::Cmd_ReliveReq, ptm::ReliveReq());
+                    }
+                }
+                break;
+            }
+            case ptm::Cmd_ReliveResp: {
+                const auto& relive = dynamic_cast<const ptm::ReliveResp&>(msg);
+                if (relive.entityid() == entityId_) {
+                    x_ = relive.newpos().x();
+                    z_ = relive.newpos().z();
+                    PickTarget();
+                }
+                break;
+            }
             case ptm::Cmd_RankBoardResp:
                 if (!rankSent_.empty()) {
                     stats_.rankMs.push_back(
@@ -208,20 +238,27 @@ private:
         }
     }
 
+    // The four value bytes after an entry's name and type in a property stream.
+    static std::optional<std::uint32_t> ReadWord(const std::string& data, std::string_view entry) {
+        const std::size_t at = data.find(entry);
+        if (at == std::string::npos || at + entry.size() + 4 > data.size()) {
+            return std::nullopt;
+        }
+        std::uint32_t bits = 0;
+        for (int i = 0; i < 4; ++i) {
+            bits |= static_cast<std::uint32_t>(static_cast<unsigned char>(
+                        data[at + entry.size() + static_cast<std::size_t>(i)]))
+                    << (8 * i);
+        }
+        return bits;
+    }
+
     // The pawn's speed from its property stream ("Speed" as float32).
     void ReadSpeed(const ptm::MRolePropsSyncClient& props) {
-        const std::string& data = props.data();
         static constexpr std::string_view kEntry("\x05\x00Speed\x07\x00float32", 16);
-        const std::size_t at = data.find(kEntry);
-        if (at != std::string::npos && at + kEntry.size() + 4 <= data.size()) {
-            std::uint32_t bits = 0;
-            for (int i = 0; i < 4; ++i) {
-                bits |= static_cast<std::uint32_t>(static_cast<unsigned char>(
-                            data[at + kEntry.size() + static_cast<std::size_t>(i)]))
-                        << (8 * i);
-            }
+        if (const std::optional<std::uint32_t> bits = ReadWord(props.data(), kEntry)) {
             float speed = 0;
-            std::memcpy(&speed, &bits, sizeof speed);
+            std::memcpy(&speed, &*bits, sizeof speed);
             if (speed > 0 && speed < 100) {
                 speed_ = speed;
             }
@@ -247,6 +284,13 @@ private:
     }
 
     void Step() {
+        if (state_ != 0) {
+            return;
+        }
+        if (++steps_ % kBombSteps == index_ % kBombSteps) {
+            ++stats_.bombs;
+            Send(ptm::Cmd_DropBoomReq, ptm::DropBoomReq());
+        }
         const float dt = std::chrono::duration<float>(kMoveInterval).count();
         const float step = speed_ * kSpeedShare * dt;
         float dx = targetX_ - x_;
@@ -306,6 +350,9 @@ private:
     bool entering_ = false;
     std::deque<Clock::time_point> rankSent_;
     float speed_ = 3.0f;
+    std::uint64_t entityId_ = 0;
+    std::uint32_t state_ = 0;
+    int steps_ = 0;
     float width_ = 48;
     float height_ = 48;
     float x_ = 0;
@@ -332,10 +379,11 @@ std::string LoadTest::Report::Text() const {
     return fmt::format(
         "clients {} (entered {}, closed by the server {}) over {:.1f} s\n"
         "messages in {:.0f}/s ({:.1f} MB/s), out {:.0f}/s\n"
+        "bombs dropped {}\n"
         "rank board: {} asked, {} answered, round trip p50 {:.2f} ms, p99 {:.2f} ms, max {:.2f} ms",
         clients, entered, closedByServer, seconds, static_cast<double>(messagesIn) / seconds,
         static_cast<double>(bytesIn) / seconds / 1e6, static_cast<double>(messagesOut) / seconds,
-        rankRequests, rankReplies, rankP50Ms, rankP99Ms, rankMaxMs);
+        bombs, rankRequests, rankReplies, rankP50Ms, rankP99Ms, rankMaxMs);
 }
 
 bool LoadTest::Run(Report& report) {
@@ -425,6 +473,7 @@ bool LoadTest::Run(Report& report) {
         report.messagesOut += s.messagesOut;
         report.bytesIn += s.bytesIn;
         report.rankRequests += s.rankRequests;
+        report.bombs += s.bombs;
         rank.insert(rank.end(), s.rankMs.begin(), s.rankMs.end());
     }
     report.rankReplies = rank.size();

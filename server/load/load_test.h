@@ -19,6 +19,7 @@ public:
         std::uint64_t bytesIn = 0;
         std::uint64_t rankRequests = 0;
         std::uint64_t rankReplies = 0;
+        std::uint64_t bombs = 0;
         double rankP50Ms = 0;
         double rankP99Ms = 0;
         double rankMaxMs = 0;
