@@ -22,23 +22,35 @@ layout(location = 6) in vec4 aColor;
 uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec4 vColor;
+out vec3 vWorld;
 void main() {
-    gl_Position = uViewProj * aWorld * vec4(aPosition, 1.0);
+    vec4 world = aWorld * vec4(aPosition, 1.0);
+    gl_Position = uViewProj * world;
     vNormal = mat3(aWorld) * aNormal;
     vColor = aColor;
+    vWorld = world.xyz;
 })";
 
 constexpr const char* kMeshFragment = R"(#version 330 core
 in vec3 vNormal;
 in vec4 vColor;
+in vec3 vWorld;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+uniform float uGridCell;
 out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, -uLightDir), 0.0);
-    fragColor = vec4(vColor.rgb * (uAmbient + uLightColor * diffuse), vColor.a);
+    vec3 rgb = vColor.rgb * (uAmbient + uLightColor * diffuse);
+    if (uGridCell > 0.0) {
+        // Cell borders half a cell from the cell centres, about a pixel wide at any distance.
+        vec2 cell = vWorld.xz / uGridCell - 0.5;
+        vec2 edge = abs(fract(cell) - 0.5) / max(fwidth(cell), vec2(1e-4));
+        rgb *= mix(0.7, 1.0, clamp(min(edge.x, edge.y), 0.0, 1.0));
+    }
+    fragColor = vec4(rgb, vColor.a);
 })";
 
 constexpr const char* kUiVertex = R"(#version 330 core
@@ -120,6 +132,7 @@ GlRenderer::GlRenderer() {
     uLightDir_ = glGetUniformLocation(meshProgram_, "uLightDir");
     uLightColor_ = glGetUniformLocation(meshProgram_, "uLightColor");
     uAmbient_ = glGetUniformLocation(meshProgram_, "uAmbient");
+    uGridCell_ = glGetUniformLocation(meshProgram_, "uGridCell");
     uScreen_ = glGetUniformLocation(uiProgram_, "uScreen");
     uTexture_ = glGetUniformLocation(uiProgram_, "uTexture");
 
@@ -294,8 +307,12 @@ void GlRenderer::DrawScene(const RenderFrame& frame) {
     glUniform3fv(uLightColor_, 1, &lightColor[0]);
     const Vector3 ambient{0.35f, 0.35f, 0.4f};
     glUniform3fv(uAmbient_, 1, &ambient[0]);
-    for (int m = 0; m < kMeshCount; ++m)
+    // Ground planes carry the arena's cell grid.
+    for (int m = 0; m < kMeshCount; ++m) {
+        glUniform1f(uGridCell_, m == static_cast<int>(PrimitiveMesh::Plane) ? gridCell : 0.0f);
         DrawInstances(meshes_[m], opaque_[m]);
+    }
+    glUniform1f(uGridCell_, 0.0f);
 
     // Far to near, without writing depth, so that shields show what they cover.
     std::stable_sort(translucent.begin(), translucent.end(),

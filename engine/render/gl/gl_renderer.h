@@ -13,7 +13,8 @@ namespace engine {
 
 // OpenGL 3.3 core: primitive meshes lit by one directional light plus ambient, identical
 // opaque meshes drawn instanced, objects outside the view culled, translucent ones blended
-// back to front, then the UI in screen space. Needs the window's context current.
+// back to front, ground planes gridded, then the UI in screen space. Needs the window's
+// context current.
 class GlRenderer final : public Renderer {
 public:
     struct Stats {
@@ -31,6 +32,8 @@ public:
     bool Ok() const { return ok_; }
     // Off: one draw call per object (the benchmark's comparison).
     bool instancing = true;
+    // World units between the grid lines drawn on ground planes; 0 draws none.
+    float gridCell = 1.0f;
 
     void Render(const RenderFrame& frame) override;
     bool ReadPixels(Bitmap& out) override;
@@ -60,7 +63,7 @@ private:
 
     bool ok_ = false;
     unsigned meshProgram_ = 0, uiProgram_ = 0;
-    int uViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1;
+    int uViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1, uGridCell_ = -1;
     int uScreen_ = -1, uTexture_ = -1;
     unsigned instanceVbo_ = 0;
     unsigned uiVao_ = 0, uiVbo_ = 0, white_ = 0;
