@@ -52,7 +52,6 @@ public:
     void Tick(Clock::time_point now);
 
     std::size_t PlayerCount() const { return players_.size(); }
-    std::size_t BombCount() const { return bombAt_.size(); }
 
 private:
     enum class PawnState : std::uint32_t { Normal = 0, Frozen = 1, Dead = 2 };
@@ -81,7 +80,6 @@ private:
         Cell dartsFrom;
         Cell dartsStep;
         Clock::time_point dartsUntil;
-        bool bot = false;
     };
 
     enum class ThingKind { Block, Bomb, Prop };

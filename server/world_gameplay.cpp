@@ -431,10 +431,11 @@ void World::OnUseSkill(Player& player, const Message& msg, Clock::time_point now
     resp.mutable_targetpos();
     const Cell here = CellRules::CellOf(player.x, player.z);
     const Cell step = StepOfYaw(req->direction().y());
+    Player* hatTarget = nullptr;
     if (skill == kHat) {
-        if (Player* target = NearestPawn(player, kHatReach, PawnState::Normal)) {
-            resp.set_targetentityid(target->entityId);
-            Freeze(*target, now);
+        hatTarget = NearestPawn(player, kHatReach, PawnState::Normal);
+        if (hatTarget != nullptr) {
+            resp.set_targetentityid(hatTarget->entityId);
         }
     } else if (skill == kTeleport) {
         for (std::int32_t k = kTeleportCells; k >= 1; --k) {
@@ -457,6 +458,10 @@ void World::OnUseSkill(Player& player, const Message& msg, Clock::time_point now
     const std::vector<std::uint8_t> frame = Frame(ptm::Cmd_UseSkillResp, resp);
     SendFrameTo(player, frame);
     SendToWatchers(player.cell, player.entityId, frame);
+    // The hat is thrown before the target shows its shield.
+    if (hatTarget != nullptr) {
+        Freeze(*hatTarget, now);
+    }
 }
 
 // --- time -----------------------------------------------------------------------------------
@@ -527,7 +532,6 @@ void World::AddBots() {
         Player& bot = players_[entityId];
         bot.entityId = entityId;
         bot.account = std::move(*account);
-        bot.bot = true;
         const RoleCfg* role = roles_.GetItem(static_cast<std::int32_t>(bot.account.RoleID));
         ApplyRole(bot, role != nullptr ? *role : roles_.datas.front());
         entityOfUid_[bot.account.DBID] = entityId;
