@@ -47,7 +47,7 @@ ClientHost::ClientHost(const ClientOptions& options, std::shared_ptr<framework::
                  options.assetRoot, options.settingsFile),
       device_(framework_.Settings(), options.deviceId),
       dump_(framework_, *log_),
-      runner_(app_, framework_, dump_, *log_, scriptedInput_, stick_),
+      runner_(app_, framework_, dump_, *log_, scriptedInput_, stick_, scene_, render_),
       launcher_(framework_, scene_, registry_) {
     input_.AddSource(scriptedInput_);
     if (sdl_)

@@ -83,6 +83,9 @@ constexpr Rule kRules[] = {
     {"wait-form", ScriptCommand::Kind::WaitForm, 1, 2, "wait-form ASSET [S]"},
     {"wait-entity", ScriptCommand::Kind::WaitEntity, 1, 2, "wait-entity LOGIC [S]"},
     {"wait-log", ScriptCommand::Kind::WaitLog, 1, 2, "wait-log TEXT [S]"},
+    {"press", ScriptCommand::Kind::Press, 1, 1, "press PATH"},
+    {"type", ScriptCommand::Kind::Type, 2, 2, "type PATH TEXT"},
+    {"screenshot", ScriptCommand::Kind::Screenshot, 1, 1, "screenshot FILE"},
     {"dump-state", ScriptCommand::Kind::DumpState, 1, 1, "dump-state FILE"},
     {"quit", ScriptCommand::Kind::Quit, 0, 0, "quit"},
 };
@@ -147,10 +150,15 @@ bool Check(const Rule& rule, const std::vector<std::string>& args, ScriptCommand
             command.eventId = static_cast<int>(id);
             return true;
         }
+        case Kind::Type:
+            command.value = args[1];
+            [[fallthrough]];
         case Kind::WaitProcedure:
         case Kind::WaitForm:
         case Kind::WaitEntity:
         case Kind::WaitLog:
+        case Kind::Press:
+        case Kind::Screenshot:
         case Kind::DumpState:
             if (args[0].empty()) {
                 error = "expected '" + std::string(rule.usage) + "' with a non-empty argument";

@@ -25,6 +25,9 @@ struct ScriptCommand {
         WaitForm,
         WaitEntity,
         WaitLog,
+        Press,
+        Type,
+        Screenshot,
         DumpState,
         Quit,
     };
@@ -32,7 +35,8 @@ struct ScriptCommand {
 
     Kind kind = Kind::Quit;
     int line = 0;
-    std::string text;  // procedure, asset, logic, log text, file
+    std::string text;   // procedure, asset, logic, log text, object path, file
+    std::string value;  // the text to type
     std::int64_t count = 0;
     int eventId = 0;
     engine::Key key = engine::Key::A;

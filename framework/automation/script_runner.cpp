@@ -4,6 +4,10 @@
 
 #include <chrono>
 
+#include "engine/capture/screen_capture.h"
+#include "engine/ui/button.h"
+#include "engine/ui/input_field.h"
+
 namespace framework {
 
 namespace {
@@ -28,8 +32,15 @@ bool AnyEntity(Framework& fw, const std::string& logic) {
 
 ScriptRunner::ScriptRunner(engine::Application& app, Framework& framework, StateDump& dump,
                            LogRecorder& log, engine::ScriptedInputSource& input,
-                           ScriptedStick& stick)
-    : app_(app), framework_(framework), dump_(dump), log_(log), input_(input), stick_(stick) {}
+                           ScriptedStick& stick, engine::Scene& scene, engine::RenderSystem& render)
+    : app_(app),
+      framework_(framework),
+      dump_(dump),
+      log_(log),
+      input_(input),
+      stick_(stick),
+      scene_(scene),
+      render_(render) {}
 
 int ScriptRunner::Run(const Script& script) {
     using Kind = ScriptCommand::Kind;
@@ -86,6 +97,15 @@ int ScriptRunner::Run(const Script& script) {
                 status = Finish(command, outcome, "a log line containing \"" + command.text + "\"");
                 break;
             }
+            case Kind::Press:
+                status = Press(command);
+                break;
+            case Kind::Type:
+                status = Type(command);
+                break;
+            case Kind::Screenshot:
+                status = Screenshot(command);
+                break;
             case Kind::DumpState:
                 if (!dump_.Write(command.text)) {
                     return kExitFailure;
@@ -155,6 +175,66 @@ std::optional<int> ScriptRunner::Finish(const ScriptCommand& command, Outcome ou
             return app_.ExitCode();
     }
     return std::nullopt;
+}
+
+engine::GameObject* ScriptRunner::Resolve(const std::string& path) const {
+    const std::size_t slash = path.find('/');
+    const std::string first = path.substr(0, slash);
+    if (framework_.Running()) {
+        for (UIForm* form : framework_.UI().GetAllLoadedUIForms()) {
+            engine::GameObject* root = form->Handle();
+            if (root == nullptr || root->Name() != first) {
+                continue;
+            }
+            if (slash == std::string::npos) {
+                return root;
+            }
+            if (engine::Transform* found = root->GetTransform().Find(path.substr(slash + 1))) {
+                return &found->GetGameObject();
+            }
+        }
+    }
+    return scene_.Find(path);
+}
+
+std::optional<int> ScriptRunner::Press(const ScriptCommand& command) {
+    engine::GameObject* object = Resolve(command.text);
+    engine::Button* button = object ? object->GetComponent<engine::Button>() : nullptr;
+    if (button == nullptr || !object->ActiveInHierarchy()) {
+        spdlog::error("script line {}: no active button at '{}'", command.line, command.text);
+        return kExitFailure;
+    }
+    if (!button->IsInteractable()) {
+        spdlog::error("script line {}: the button at '{}' is not interactable", command.line,
+                      command.text);
+        return kExitFailure;
+    }
+    button->Press();
+    return std::nullopt;
+}
+
+std::optional<int> ScriptRunner::Type(const ScriptCommand& command) {
+    engine::GameObject* object = Resolve(command.text);
+    engine::InputField* field = object ? object->GetComponent<engine::InputField>() : nullptr;
+    if (field == nullptr || !object->ActiveInHierarchy()) {
+        spdlog::error("script line {}: no active input field at '{}'", command.line, command.text);
+        return kExitFailure;
+    }
+    field->SetValue(command.value);
+    return std::nullopt;
+}
+
+std::optional<int> ScriptRunner::Screenshot(const ScriptCommand& command) {
+    // Shared: after a time-out the capture may still answer, once this call has returned.
+    auto written = std::make_shared<std::optional<bool>>();
+    engine::ScreenCapture::SaveNextFrame(render_, command.text,
+                                         [written](bool ok) { *written = ok; });
+    const Outcome outcome = WaitUntil(command, [&] { return written->has_value(); });
+    if (outcome == Outcome::Done && !**written) {
+        spdlog::error("script line {}: no screenshot written to '{}'", command.line, command.text);
+        return kExitFailure;
+    }
+    return Finish(command, outcome, "a rendered frame for " + command.text);
 }
 
 }  // namespace framework

@@ -16,7 +16,8 @@ bool ProcedureManager::Add(std::type_index type, std::unique_ptr<Procedure> proc
         return false;
     }
     if (Find(type) != nullptr) {
-        spdlog::error("procedure {} is already registered", ShortTypeName(typeid(*procedure)));
+        const Procedure& duplicate = *procedure;
+        spdlog::error("procedure {} is already registered", ShortTypeName(typeid(duplicate)));
         return false;
     }
     procedures_.push_back(std::make_unique<Entry>(Entry{type, std::move(procedure)}));

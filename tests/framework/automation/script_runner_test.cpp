@@ -7,7 +7,11 @@
 #include <fstream>
 
 #include "engine/audio/null_audio_backend.h"
+#include "engine/render/null_renderer.h"
+#include "engine/render/null_window.h"
 #include "engine/scene/scene.h"
+#include "engine/ui/button.h"
+#include "engine/ui/input_field.h"
 
 namespace {
 
@@ -74,8 +78,41 @@ protected:
     framework::StateDump dump{fw, *recorder};
     engine::ScriptedInputSource input;
     framework::ScriptedStick stick;
-    framework::ScriptRunner runner{app, fw, dump, *recorder, input, stick};
+    engine::NullRenderer renderer;
+    engine::NullWindow window;
+    engine::RenderSystem render{app, renderer, window};
+    framework::ScriptRunner runner{app, fw, dump, *recorder, input, stick, scene, render};
 };
+
+TEST_F(ScriptRunnerTest, PressAndTypeReachTheWidgetsAtTheirPaths) {
+    engine::GameObject& panel = scene.CreateGameObject("Panel");
+    engine::GameObject& confirm = scene.CreateGameObject("ConfirmBtn", &panel.GetTransform());
+    engine::GameObject& field = scene.CreateGameObject("NameField", &panel.GetTransform());
+    int clicks = 0;
+    confirm.AddComponent<engine::Button>().AddListener([&clicks] { ++clicks; });
+    auto& input = field.AddComponent<engine::InputField>();
+
+    EXPECT_EQ(Run("type Panel/NameField \"Ada Lovelace\"\npress Panel/ConfirmBtn\n"), 0);
+    EXPECT_EQ(input.Value(), "Ada Lovelace");
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ScriptRunnerTest, PressOrTypeWithoutTheirWidgetFails) {
+    engine::GameObject& label = scene.CreateGameObject("Label");
+    EXPECT_EQ(Run("press Label\n"), framework::ScriptRunner::kExitFailure);
+    EXPECT_EQ(Run("press Nowhere/Btn\n"), framework::ScriptRunner::kExitFailure);
+    EXPECT_EQ(Run("type Label text\n"), framework::ScriptRunner::kExitFailure);
+    label.AddComponent<engine::Button>();
+    label.SetActive(false);
+    EXPECT_EQ(Run("press Label\n"), framework::ScriptRunner::kExitFailure)
+        << "an inactive button is not pressed";
+}
+
+TEST_F(ScriptRunnerTest, ScreenshotWithoutAWindowFailsWithoutWaitingOut) {
+    EXPECT_EQ(Run("screenshot " + (root / "shot.png").string() + " \n"),
+              framework::ScriptRunner::kExitFailure);
+    EXPECT_FALSE(fs::exists(root / "shot.png"));
+}
 
 TEST_F(ScriptRunnerTest, WaitsAreMetByWhatTheFramesBring) {
     EXPECT_EQ(Run("wait-log \"ready after\" 10\nwait-procedure ProcedureDone 10\n"), 0);

@@ -69,6 +69,9 @@ TEST(Script, RefusesBadLinesNamingTheLine) {
         {"wait-log \"\"\n",
          "script line 1: expected 'wait-log TEXT [S]' with a non-empty argument"},
         {"quit now\n", "script line 1: expected 'quit'"},
+        {"press\n", "script line 1: expected 'press PATH'"},
+        {"type UISetNamePanel/NameField\n", "script line 1: expected 'type PATH TEXT'"},
+        {"screenshot a.png b.png\n", "script line 1: expected 'screenshot FILE'"},
         {"\n\n  # only comments\nFrames 2\n", "script line 4: unknown command 'Frames'"},
     };
     for (const auto& [text, expected] : cases) {
