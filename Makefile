@@ -20,7 +20,7 @@ test: build
 
 play: build
 	@if [ -x "$(CLIENT)" ]; then exec "$(CLIENT)" $(ARGS); \
-	else echo "make play: the game client is not built yet (no $(CLIENT)); only the wire inspector and the tests exist so far." >&2; exit 1; fi
+	else echo "make play: the build did not produce $(CLIENT)" >&2; exit 1; fi
 
 fuzz: deps
 	cmake --preset fuzz
