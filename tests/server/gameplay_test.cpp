@@ -546,3 +546,31 @@ TEST_F(GameplayTest, BotsWalkAndBombTheBlocksBesideThem) {
     ASSERT_FALSE(states.empty());
     EXPECT_EQ(states.front(), 1);
 }
+
+TEST_F(GameplayTest, AKilledBotRelivesAfterAFewSeconds) {
+    WorldSettings settings;
+    settings.bots = 1;
+    settings.dev = true;
+    Build(settings);
+    Client& a = Enter("device-a");
+    SetRole(a, 3);
+    a.link.Take();
+    UseSkill(a, 0);
+    const std::vector<ptm::UseSkillResp> hat = Skills(a.link.Take());
+    ASSERT_EQ(hat.size(), 1u);
+    const std::uint64_t bot = hat[0].targetentityid();
+    ASSERT_NE(bot, 0u);
+    Request<ptm::TouchShieldReq>(a, ptm::Cmd_TouchShieldReq,
+                                 &ptm::TouchShieldReq::set_targetentityid, bot);
+    EXPECT_EQ(PawnStates(a.link.Take(), bot), std::vector<std::uint32_t>{2});
+    std::vector<Received> seen;
+    for (int tick = 0; tick < 80; ++tick) {
+        Advance(std::chrono::milliseconds(50));
+        std::vector<Received> in = a.link.Take();
+        seen.insert(seen.end(), in.begin(), in.end());
+    }
+    EXPECT_EQ(CountOf(seen, ptm::Cmd_ReliveResp), 1);
+    const std::vector<std::uint32_t> states = PawnStates(seen, bot);
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.front(), 0u);
+}
