@@ -144,7 +144,7 @@ private:
     bool StandingBlockAt(Cell cell) const;
     // A pawn may stand on it: in the map, no standing block, no bomb.
     bool Walkable(Cell cell) const;
-    bool PawnOn(Cell cell) const;
+    std::vector<std::uint64_t> PawnsOn(Cell cell) const;
     Player* NearestPawn(const Player& from, float reach, PawnState state);
     Thing& AddThing(Thing thing);
     void RemoveThing(std::uint64_t id);

@@ -71,15 +71,20 @@ bool World::Walkable(Cell cell) const {
     return InMap(cell) && !StandingBlockAt(cell) && !bombAt_.contains(CellKey(cell));
 }
 
-bool World::PawnOn(Cell cell) const {
-    const int aoiCell = grid_.CellIndex(CellRules::CentreX(cell), CellRules::CentreZ(cell));
-    for (const std::uint64_t id : grid_.Members(aoiCell)) {
-        const Player& player = players_.at(id);
-        if (CellRules::CellOf(player.x, player.z) == cell) {
-            return true;
-        }
-    }
-    return false;
+std::vector<std::uint64_t> World::PawnsOn(Cell cell) const {
+    // The neighbours too: with an area-of-interest side that is not whole, a cell may
+    // straddle two of them.
+    std::vector<std::uint64_t> found;
+    grid_.ForEachVisibleCell(grid_.CellIndex(CellRules::CentreX(cell), CellRules::CentreZ(cell)),
+                             [&](int aoiCell) {
+                                 for (const std::uint64_t id : grid_.Members(aoiCell)) {
+                                     const Player& player = players_.at(id);
+                                     if (CellRules::CellOf(player.x, player.z) == cell) {
+                                         found.push_back(id);
+                                     }
+                                 }
+                             });
+    return found;
 }
 
 World::Thing& World::AddThing(Thing thing) {
@@ -238,16 +243,11 @@ void World::Explode(std::uint64_t bombId, Clock::time_point now) {
             if (const auto other = bombAt_.find(CellKey(cell)); other != bombAt_.end()) {
                 pending.push_back(other->second);
             }
-            const int aoiCell = grid_.CellIndex(CellRules::CentreX(cell), CellRules::CentreZ(cell));
-            std::vector<std::uint64_t> caught;
-            for (const std::uint64_t id : grid_.Members(aoiCell)) {
-                const Player& pawn = players_.at(id);
-                if (pawn.state == PawnState::Normal && CellRules::CellOf(pawn.x, pawn.z) == cell) {
-                    caught.push_back(id);
-                }
-            }
+            const std::vector<std::uint64_t> caught = PawnsOn(cell);
             for (const std::uint64_t id : caught) {
-                Freeze(players_.at(id), now);
+                if (Player& pawn = players_.at(id); pawn.state == PawnState::Normal) {
+                    Freeze(pawn, now);
+                }
             }
         }
     }
@@ -488,7 +488,7 @@ void World::Tick(Clock::time_point now) {
     std::erase_if(destroyedBlocks_, [&](std::uint64_t id) {
         Thing& block = things_.at(id);
         const std::int64_t key = CellKey(block.cell);
-        if (block.respawnAt > now || PawnOn(block.cell) || bombAt_.contains(key) ||
+        if (block.respawnAt > now || !PawnsOn(block.cell).empty() || bombAt_.contains(key) ||
             propAt_.contains(key)) {
             return false;
         }
