@@ -101,6 +101,10 @@ void HttpService::HandleLogin(const httplib::Request& request, httplib::Response
         spdlog::warn("http login refused from {}: wrong password", request.remote_addr);
         return Fail(response, 401, "wrong password");
     }
+    if (World::IsBotDeviceId(deviceId)) {
+        spdlog::warn("http login refused from {}: reserved device identifier", request.remote_addr);
+        return Fail(response, 403, "reserved device identifier");
+    }
 
     auto promise = std::make_shared<std::promise<std::optional<World::LoginReply>>>();
     std::future<std::optional<World::LoginReply>> future = promise->get_future();

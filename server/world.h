@@ -11,11 +11,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include <spdlog/spdlog.h>
 #include "game/network/proto_packet.h"
 #include "game/world/config/map_cfg.h"
 #include "game/world/config/role_cfg_reader.h"
 #include "game/world/rules/cell_rules.h"
 #include "game/world/rules/move_limit.h"
+
 #include "ptm/game.pb.h"
 #include "server/account_store.h"
 #include "server/aoi_grid.h"
@@ -44,6 +46,11 @@ public:
 
     // The account of a device (created on first login) and a fresh session token.
     std::optional<LoginReply> Login(std::string_view deviceId, Clock::time_point now);
+    // Bots' accounts live under device identifiers that no login may claim.
+    static constexpr std::string_view kBotDevicePrefix = "bot-";
+    static bool IsBotDeviceId(std::string_view deviceId) {
+        return deviceId.starts_with(kBotDevicePrefix);
+    }
 
     SessionId Connect(IPlayerLink& link);
     // The connection is gone: its pawn leaves everyone's view.
@@ -73,6 +80,7 @@ private:
         MoveLimit moveLimit;
         Clock::time_point lastMove;
         bool refusingMoves = false;
+        bool refusingRequests = false;
         std::uint32_t liveBombs = 0;
         Clock::time_point thawAt;
         Clock::time_point skillReadyAt;
@@ -81,6 +89,17 @@ private:
         Cell dartsStep;
         Clock::time_point dartsUntil;
     };
+
+    // A client repeating a refused gameplay request is logged once, until one is accepted:
+    // a modified client cannot flood the log.
+    template <typename... Args>
+    static void WarnRefused(Player& player, spdlog::format_string_t<Args...> format,
+                            Args&&... args) {
+        if (!player.refusingRequests) {
+            spdlog::warn(format, std::forward<Args>(args)...);
+            player.refusingRequests = true;
+        }
+    }
 
     enum class ThingKind { Block, Bomb, Prop };
 

@@ -204,10 +204,12 @@ void World::OnDetonateBoom(Player& player, const Message& msg, Clock::time_point
     const std::int32_t along = rel.X * player.dartsStep.X + rel.Y * player.dartsStep.Y;
     const bool onLine = rel.X * player.dartsStep.Y - rel.Y * player.dartsStep.X == 0;
     if (!player.inWorld || now >= player.dartsUntil || !onLine || along < 0 || along > kDartCells) {
-        spdlog::warn("entity {}: detonation of bomb {} refused, no darts of its own could hit it",
-                     player.entityId, it->first);
+        WarnRefused(player,
+                    "entity {}: detonation of bomb {} refused, no darts of its own could hit it",
+                    player.entityId, it->first);
         return;
     }
+    player.refusingRequests = false;
     Explode(it->first, now);
 }
 
@@ -308,9 +310,10 @@ bool World::TouchShield(Player& player, Player& target) {
 
 void World::OnRelive(Player& player) {
     if (!player.inWorld || player.state != PawnState::Dead) {
-        spdlog::warn("entity {}: relive refused, the pawn is not dead", player.entityId);
+        WarnRefused(player, "entity {}: relive refused, the pawn is not dead", player.entityId);
         return;
     }
+    player.refusingRequests = false;
     Relive(player);
 }
 
@@ -412,18 +415,20 @@ void World::OnUseSkill(Player& player, const Message& msg, Clock::time_point now
     const auto* req = DynamicCastToGenerated<ptm::UseSkillReq>(&msg);
     if (req == nullptr || !player.inWorld || player.state != PawnState::Normal ||
         !Finite(req->direction())) {
-        spdlog::warn("entity {}: skill refused, the pawn cannot use it now", player.entityId);
+        WarnRefused(player, "entity {}: skill refused, the pawn cannot use it now",
+                    player.entityId);
         return;
     }
     if (now < player.skillReadyAt) {
-        spdlog::warn("entity {}: skill refused, still cooling down", player.entityId);
+        WarnRefused(player, "entity {}: skill refused, still cooling down", player.entityId);
         return;
     }
     const std::uint32_t skill = player.account.RoleID;
     if (skill < kInvisible || skill > kDarts) {
-        spdlog::warn("entity {}: role {} has no skill", player.entityId, skill);
+        WarnRefused(player, "entity {}: role {} has no skill", player.entityId, skill);
         return;
     }
+    player.refusingRequests = false;
     player.skillReadyAt = now + kSkillCooldown;
     ptm::UseSkillResp resp;
     resp.set_spellerentityid(player.entityId);
@@ -517,7 +522,8 @@ constexpr Cell kSteps[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 void World::AddBots() {
     epoch_ = Clock::now();
     for (std::uint32_t i = 1; i <= settings_.bots; ++i) {
-        std::optional<Account> account = store_.FindOrCreate("bot-" + std::to_string(i));
+        std::optional<Account> account =
+            store_.FindOrCreate(std::string(kBotDevicePrefix) + std::to_string(i));
         if (!account) {
             spdlog::error("bots: no account for bot {}", i);
             return;

@@ -10,6 +10,7 @@
 #include "game/world/properties/propertys.h"
 #include "ptm/game.pb.h"
 #include "tests/server/world_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -435,6 +436,27 @@ TEST_F(GameplayTest, ARoleWithoutASkillGetsNoAnswer) {
     UseSkill(*a_, 0);
     EXPECT_TRUE(Skills(a_->link.Take()).empty());
     EXPECT_TRUE(a_->link.closed.empty());
+}
+
+TEST_F(GameplayTest, RepeatedRefusalsAreLoggedOncePerBurst) {
+    EnterTwo();
+    SetRole(*a_, 2);
+    LogCapture log;
+    UseSkill(*a_, 0);
+    for (int i = 0; i < 50; ++i) {
+        UseSkill(*a_, 0);
+    }
+    const auto refusals = [&log] {
+        const auto lines = log.Lines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("skill refused, still cooling down") != std::string::npos;
+        });
+    };
+    EXPECT_EQ(refusals(), 1);
+    now_ += std::chrono::seconds(15);
+    UseSkill(*a_, 0);  // accepted: the next refusal is news again
+    UseSkill(*a_, 0);
+    EXPECT_EQ(refusals(), 2);
 }
 
 TEST_F(GameplayTest, TheHatFreezesTheNearestOtherPawn) {

@@ -286,6 +286,7 @@ TEST(ServerLoopback, HttpAnswersStatusAndRefusesBadLogins) {
     };
     const std::vector<Case> cases{
         {R"({"User":"d", "Password":"wrong"})", 401},
+        {std::string(R"({"User":"bot-1", "Password":")") + kDefaultLoginPassword + "\"}", 403},
         {R"({"User":"d"})", 400},
         {R"({"User":7, "Password":"x"})", 400},
         {"not json", 400},
