@@ -70,25 +70,17 @@ void EntityManager::ShowEntity(int entityId, EntityLogicType logicType,
         MarkReady(entityId, serial);  // completes at the next Update, like a load
         return;
     }
-    LoadAssetCallbacks callbacks;
     // The serial tells a cancelled show from a later show that reused the same id.
-    callbacks.success = [this, entityId, serial](const std::string&,
-                                                 std::shared_ptr<const Asset> asset, float,
-                                                 const std::any&) {
-        const auto it = loading_.find(entityId);
-        if (it != loading_.end() && it->second.serial == serial) {
+    auto callbacks = LoadAssetCallbacks::Either(
+        [this, entityId, serial](std::shared_ptr<const Asset> asset, const std::string& error) {
+            const auto it = loading_.find(entityId);
+            if (it == loading_.end() || it->second.serial != serial) {
+                return;
+            }
             it->second.asset = std::move(asset);
+            it->second.error = error;
             MarkReady(entityId, serial);
-        }
-    };
-    callbacks.failure = [this, entityId, serial](const std::string&, LoadResourceStatus,
-                                                 const std::string& error, const std::any&) {
-        const auto it = loading_.find(entityId);
-        if (it != loading_.end() && it->second.serial == serial) {
-            it->second.error = error.empty() ? "load failed" : error;
-            MarkReady(entityId, serial);
-        }
-    };
+        });
     resources_.LoadAsset(assetName, AssetType::Template, priority, std::move(callbacks));
 }
 

@@ -22,6 +22,12 @@ struct LoadAssetCallbacks {
                                        const std::string& errorMessage, const std::any& userData)>;
     Success success;
     Failure failure;
+
+    // One handler for both outcomes, for callers that only keep the result: the asset on
+    // success, or null with a non-empty error on failure.
+    using Outcome =
+        std::function<void(std::shared_ptr<const Asset> asset, const std::string& error)>;
+    static LoadAssetCallbacks Either(Outcome done);
 };
 
 }  // namespace framework

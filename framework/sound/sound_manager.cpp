@@ -61,23 +61,19 @@ int SoundManager::Request(const std::string& soundAssetName, const std::string& 
     loading_.emplace(
         serial,
         Loading{soundAssetName, soundGroupName, params, position, std::move(userData), {}, {}});
-    LoadAssetCallbacks callbacks;
-    callbacks.success = [this, serial](const std::string&, std::shared_ptr<const Asset> asset,
-                                       float, const std::any&) {
-        const auto it = loading_.find(serial);
-        if (it != loading_.end()) {
-            it->second.file = asset->file.string();
+    auto callbacks = LoadAssetCallbacks::Either(
+        [this, serial](std::shared_ptr<const Asset> asset, const std::string& error) {
+            const auto it = loading_.find(serial);
+            if (it == loading_.end()) {
+                return;
+            }
+            if (asset) {
+                it->second.file = asset->file.string();
+            } else {
+                it->second.error = error;
+            }
             ready_.push_back(serial);
-        }
-    };
-    callbacks.failure = [this, serial](const std::string&, LoadResourceStatus,
-                                       const std::string& error, const std::any&) {
-        const auto it = loading_.find(serial);
-        if (it != loading_.end()) {
-            it->second.error = error.empty() ? "load failed" : error;
-            ready_.push_back(serial);
-        }
-    };
+        });
     resources_.LoadAsset(soundAssetName, AssetType::Sound, params.priority, std::move(callbacks));
     return serial;
 }

@@ -65,23 +65,16 @@ int UIManager::OpenUIForm(const std::string& assetName, const std::string& group
         ready_.push_back(serial);
         return serial;
     }
-    LoadAssetCallbacks callbacks;
-    callbacks.success = [this, serial](const std::string&, std::shared_ptr<const Asset> asset,
-                                       float, const std::any&) {
-        const auto it = loading_.find(serial);
-        if (it != loading_.end()) {
+    auto callbacks = LoadAssetCallbacks::Either(
+        [this, serial](std::shared_ptr<const Asset> asset, const std::string& error) {
+            const auto it = loading_.find(serial);
+            if (it == loading_.end()) {
+                return;
+            }
             it->second.asset = std::move(asset);
+            it->second.error = error;
             ready_.push_back(serial);
-        }
-    };
-    callbacks.failure = [this, serial](const std::string&, LoadResourceStatus,
-                                       const std::string& error, const std::any&) {
-        const auto it = loading_.find(serial);
-        if (it != loading_.end()) {
-            it->second.error = error.empty() ? "load failed" : error;
-            ready_.push_back(serial);
-        }
-    };
+        });
     resources_.LoadAsset(assetName, AssetType::Template, priority, std::move(callbacks));
     return serial;
 }
