@@ -1,0 +1,6 @@
+#include "game/services/player_data.h"
+
+PlayerData& PlayerData::Instance() {
+    static PlayerData instance;
+    return instance;
+}
