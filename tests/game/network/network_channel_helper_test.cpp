@@ -13,43 +13,13 @@
 #include "ptm/baseMsg.pb.h"
 #include "ptm/cmd.pb.h"
 #include "ptm/game.pb.h"
+#include "tests/game/network/test_peer.h"
 #include "tests/support/log_capture.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using namespace std::chrono_literals;
-
-// The far end of the channel: a blocking loopback socket driven from the test thread.
-class TestPeer {
-public:
-    TestPeer() : acceptor_(io_, asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), 0)) {}
-
-    std::uint16_t Port() const { return acceptor_.local_endpoint().port(); }
-    void Accept() { socket_ = acceptor_.accept(); }
-
-    void Write(const Bytes& bytes) { asio::write(socket_, asio::buffer(bytes)); }
-    void Send(int id, const google::protobuf::Message& message) {
-        Bytes frame;
-        ASSERT_TRUE(PacketCodec::AppendFrame(id, message, frame));
-        Write(frame);
-    }
-    // Reads one whole frame: header and payload.
-    Bytes ReadFrame() {
-        Bytes frame(4);
-        asio::read(socket_, asio::buffer(frame));
-        const int length = PacketCodec::ReadHeader(frame).PacketLength();
-        frame.resize(4 + length);
-        asio::read(socket_, asio::buffer(frame.data() + 4, length));
-        return frame;
-    }
-    void Close() { socket_.close(); }
-
-private:
-    asio::io_context io_;
-    asio::ip::tcp::acceptor acceptor_;
-    asio::ip::tcp::socket socket_{io_};
-};
 
 class ChannelFixture : public ::testing::Test {
 protected:
