@@ -16,6 +16,7 @@ struct RenderFrame {
         Matrix4 world;
         Color color;
         int layer;
+        std::shared_ptr<const Bitmap> texture = nullptr;  // null: plain colour
     };
     struct LightData {
         bool directional;

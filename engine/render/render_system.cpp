@@ -89,8 +89,13 @@ const RenderFrame& RenderSystem::Collect() {
     frame_.draws.reserve(renderers_.size());
     for (MeshRenderer* r : renderers_) {
         const Transform& t = r->GetTransform();
-        frame_.draws.push_back(
-            {r->mesh, t.LocalToWorldMatrix(), r->color, r->GetGameObject().Layer()});
+        std::shared_ptr<const Bitmap> texture;
+        if (r->material) {
+            if (auto main = r->material->GetTexture(Material::kMainTex))
+                texture = main->Pixels();
+        }
+        frame_.draws.push_back({r->mesh, t.LocalToWorldMatrix(), r->color,
+                                r->GetGameObject().Layer(), std::move(texture)});
     }
     for (Light* l : lights_) {
         const Transform& t = l->GetTransform();

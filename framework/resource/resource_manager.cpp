@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <system_error>
 
 #include "framework/resource/font_resolver.h"
@@ -24,6 +26,8 @@ const char* ToString(AssetType type) {
             return "font";
         case AssetType::Sound:
             return "sound";
+        case AssetType::Texture:
+            return "texture";
     }
     return "unknown";
 }
@@ -186,6 +190,20 @@ ResourceManager::Outcome ResourceManager::Read(const Request& request) const {
             outcome.error = "template '" + request.name + "' is not a JSON object";
             return outcome;
         }
+    }
+    if (request.type == AssetType::Texture) {
+        std::string reason;
+        asset->texture = engine::Texture::Decode(
+            std::span(reinterpret_cast<const std::uint8_t*>(asset->data.data()),
+                      asset->data.size()),
+            reason);
+        if (!asset->texture) {
+            outcome.status = LoadResourceStatus::AssetError;
+            outcome.error = "texture '" + request.name + "': " + reason;
+            return outcome;
+        }
+        asset->data.clear();
+        asset->data.shrink_to_fit();
     }
     outcome.asset = std::move(asset);
     return outcome;

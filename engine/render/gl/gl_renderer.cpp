@@ -19,22 +19,27 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 aWorld;
 layout(location = 6) in vec4 aColor;
+layout(location = 7) in vec2 aUv;
 uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec4 vColor;
 out vec3 vWorld;
+out vec2 vUv;
 void main() {
     vec4 world = aWorld * vec4(aPosition, 1.0);
     gl_Position = uViewProj * world;
     vNormal = mat3(aWorld) * aNormal;
     vColor = aColor;
     vWorld = world.xyz;
+    vUv = aUv;
 })";
 
 constexpr const char* kMeshFragment = R"(#version 330 core
 in vec3 vNormal;
 in vec4 vColor;
 in vec3 vWorld;
+in vec2 vUv;
+uniform sampler2D uMainTex;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -43,14 +48,16 @@ out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, -uLightDir), 0.0);
-    vec3 rgb = vColor.rgb * (uAmbient + uLightColor * diffuse);
+    // Untextured meshes sample a white texel, so the colour passes unchanged.
+    vec4 base = vColor * texture(uMainTex, vUv);
+    vec3 rgb = base.rgb * (uAmbient + uLightColor * diffuse);
     if (uGridCell > 0.0) {
         // Cell borders half a cell from the cell centres, about a pixel wide at any distance.
         vec2 cell = vWorld.xz / uGridCell - 0.5;
         vec2 edge = abs(fract(cell) - 0.5) / max(fwidth(cell), vec2(1e-4));
         rgb *= mix(0.7, 1.0, clamp(min(edge.x, edge.y), 0.0, 1.0));
     }
-    fragColor = vec4(rgb, vColor.a);
+    fragColor = vec4(rgb, base.a);
 })";
 
 constexpr const char* kUiVertex = R"(#version 330 core
@@ -119,6 +126,7 @@ unsigned Link(const char* vertex, const char* fragment) {
 
 constexpr GLuint kWorldLocation = 2;
 constexpr GLuint kColorLocation = 6;
+constexpr GLuint kUvLocation = 7;
 
 }  // namespace
 
@@ -133,6 +141,7 @@ GlRenderer::GlRenderer() {
     uLightColor_ = glGetUniformLocation(meshProgram_, "uLightColor");
     uAmbient_ = glGetUniformLocation(meshProgram_, "uAmbient");
     uGridCell_ = glGetUniformLocation(meshProgram_, "uGridCell");
+    uMainTex_ = glGetUniformLocation(meshProgram_, "uMainTex");
     uScreen_ = glGetUniformLocation(uiProgram_, "uScreen");
     uTexture_ = glGetUniformLocation(uiProgram_, "uTexture");
 
@@ -200,6 +209,9 @@ void GlRenderer::BuildMesh(PrimitiveMesh which) {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(V),
                           reinterpret_cast<void*>(offsetof(V, normal)));
+    glEnableVertexAttribArray(kUvLocation);
+    glVertexAttribPointer(kUvLocation, 2, GL_FLOAT, GL_FALSE, sizeof(V),
+                          reinterpret_cast<void*>(offsetof(V, uv)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(g.indices.size() * sizeof(std::uint32_t)),
@@ -228,6 +240,7 @@ void GlRenderer::Render(const RenderFrame& frame) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!ok_)
         return;
+    ReleaseDeadTextures();
     if (frame.hasCamera)
         DrawScene(frame);
     DrawUi(frame);
@@ -271,10 +284,18 @@ void GlRenderer::DrawScene(const RenderFrame& frame) {
 
     for (auto& list : opaque_)
         list.clear();
+    // Textured draws keep their texture; untextured opaque ones are instanced per mesh.
+    struct Textured {
+        int mesh;
+        Instance instance;
+        const std::shared_ptr<const Bitmap>* texture;
+    };
+    std::vector<Textured> textured;
     struct Translucent {
         float depth;
         int mesh;
         Instance instance;
+        const std::shared_ptr<const Bitmap>* texture;
     };
     std::vector<Translucent> translucent;
     for (const auto& d : frame.draws) {
@@ -290,7 +311,9 @@ void GlRenderer::DrawScene(const RenderFrame& frame) {
         ++stats_.drawn;
         if (d.color.a < 0.999f) {
             const float depth = (frame.view * Vector4(centre, 1.0f)).z;
-            translucent.push_back({depth, m, {d.world, d.color}});
+            translucent.push_back({depth, m, {d.world, d.color}, &d.texture});
+        } else if (d.texture) {
+            textured.push_back({m, {d.world, d.color}, &d.texture});
         } else {
             opaque_[m].push_back({d.world, d.color});
         }
@@ -307,12 +330,34 @@ void GlRenderer::DrawScene(const RenderFrame& frame) {
     glUniform3fv(uLightColor_, 1, &lightColor[0]);
     const Vector3 ambient{0.35f, 0.35f, 0.4f};
     glUniform3fv(uAmbient_, 1, &ambient[0]);
+    glUniform1i(uMainTex_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, white_);
     // Ground planes carry the arena's cell grid.
+    const auto gridFor = [this](int m) {
+        return m == static_cast<int>(PrimitiveMesh::Plane) ? gridCell : 0.0f;
+    };
     for (int m = 0; m < kMeshCount; ++m) {
-        glUniform1f(uGridCell_, m == static_cast<int>(PrimitiveMesh::Plane) ? gridCell : 0.0f);
+        glUniform1f(uGridCell_, gridFor(m));
         DrawInstances(meshes_[m], opaque_[m]);
     }
-    glUniform1f(uGridCell_, 0.0f);
+    // Runs of one texture and one mesh, each instanced.
+    std::stable_sort(textured.begin(), textured.end(), [](const Textured& a, const Textured& b) {
+        return a.texture->get() != b.texture->get() ? a.texture->get() < b.texture->get()
+                                                    : a.mesh < b.mesh;
+    });
+    std::vector<Instance> run;
+    for (std::size_t i = 0; i < textured.size();) {
+        const Textured& first = textured[i];
+        run.clear();
+        for (; i < textured.size() && textured[i].texture->get() == first.texture->get() &&
+               textured[i].mesh == first.mesh;
+             ++i)
+            run.push_back(textured[i].instance);
+        glBindTexture(GL_TEXTURE_2D, TextureFor(*first.texture));
+        glUniform1f(uGridCell_, gridFor(first.mesh));
+        DrawInstances(meshes_[first.mesh], run);
+    }
 
     // Far to near, without writing depth, so that shields show what they cover.
     std::stable_sort(translucent.begin(), translucent.end(),
@@ -323,8 +368,11 @@ void GlRenderer::DrawScene(const RenderFrame& frame) {
     std::vector<Instance> one(1);
     for (const Translucent& t : translucent) {
         one[0] = t.instance;
+        glBindTexture(GL_TEXTURE_2D, TextureFor(*t.texture));
+        glUniform1f(uGridCell_, gridFor(t.mesh));
         DrawInstances(meshes_[t.mesh], one);
     }
+    glUniform1f(uGridCell_, 0.0f);
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
 }
@@ -352,14 +400,17 @@ unsigned GlRenderer::TextureFor(const std::shared_ptr<const Bitmap>& image) {
     return id;
 }
 
-void GlRenderer::DrawUi(const RenderFrame& frame) {
-    // Textures of strings the text cache has dropped go with them.
+void GlRenderer::ReleaseDeadTextures() {
+    // Uploads of strings the text cache has dropped, and of textures no one holds, go too.
     std::erase_if(textures_, [](auto& entry) {
         if (!entry.second.image.expired())
             return false;
         glDeleteTextures(1, &entry.second.id);
         return true;
     });
+}
+
+void GlRenderer::DrawUi(const RenderFrame& frame) {
     if (frame.uiBatches.empty())
         return;
     glDisable(GL_DEPTH_TEST);

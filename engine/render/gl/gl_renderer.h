@@ -12,9 +12,9 @@
 namespace engine {
 
 // OpenGL 3.3 core: primitive meshes lit by one directional light plus ambient, identical
-// opaque meshes drawn instanced, objects outside the view culled, translucent ones blended
-// back to front, ground planes gridded, then the UI in screen space. Needs the window's
-// context current.
+// opaque meshes drawn instanced (textured ones per texture), objects outside the view culled,
+// translucent ones blended back to front, ground planes gridded, then the UI in screen space.
+// Each bitmap is uploaded once and freed when it is gone. Needs the window's context current.
 class GlRenderer final : public Renderer {
 public:
     struct Stats {
@@ -59,11 +59,13 @@ private:
     void DrawScene(const RenderFrame& frame);
     void DrawInstances(const Mesh& mesh, const std::vector<Instance>& instances);
     void DrawUi(const RenderFrame& frame);
+    void ReleaseDeadTextures();
     unsigned TextureFor(const std::shared_ptr<const Bitmap>& image);
 
     bool ok_ = false;
     unsigned meshProgram_ = 0, uiProgram_ = 0;
     int uViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1, uGridCell_ = -1;
+    int uMainTex_ = -1;
     int uScreen_ = -1, uTexture_ = -1;
     unsigned instanceVbo_ = 0;
     unsigned uiVao_ = 0, uiVbo_ = 0, white_ = 0;

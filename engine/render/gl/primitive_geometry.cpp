@@ -10,10 +10,10 @@ using Vertex = PrimitiveGeometry::Vertex;
 
 void Quad(PrimitiveGeometry& g, Vector3 origin, Vector3 u, Vector3 v, Vector3 normal) {
     const auto base = static_cast<std::uint32_t>(g.vertices.size());
-    g.vertices.push_back({origin, normal});
-    g.vertices.push_back({origin + u, normal});
-    g.vertices.push_back({origin + u + v, normal});
-    g.vertices.push_back({origin + v, normal});
+    g.vertices.push_back({origin, normal, {0, 1}});
+    g.vertices.push_back({origin + u, normal, {1, 1}});
+    g.vertices.push_back({origin + u + v, normal, {1, 0}});
+    g.vertices.push_back({origin + v, normal, {0, 0}});
     g.indices.insert(g.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
@@ -43,8 +43,11 @@ void Lathe(PrimitiveGeometry& g, const std::vector<Vector2>& profile, int segmen
         for (int s = 0; s <= segments; ++s) {
             const float a = 2.0f * mathf::Pi * static_cast<float>(s) / static_cast<float>(segments);
             const float c = std::cos(a), sn = std::sin(a);
-            g.vertices.push_back(
-                {{profile[i].x * c, profile[i].y, profile[i].x * sn}, {n2.x * c, n2.y, n2.x * sn}});
+            const Vector2 uv{static_cast<float>(s) / static_cast<float>(segments),
+                             1.0f - static_cast<float>(i) / static_cast<float>(rows - 1)};
+            g.vertices.push_back({{profile[i].x * c, profile[i].y, profile[i].x * sn},
+                                  {n2.x * c, n2.y, n2.x * sn},
+                                  uv});
         }
     }
     const auto stride = static_cast<std::uint32_t>(segments + 1);
@@ -59,10 +62,11 @@ void Lathe(PrimitiveGeometry& g, const std::vector<Vector2>& profile, int segmen
 void Disc(PrimitiveGeometry& g, float y, float r, bool up, int segments) {
     const auto centre = static_cast<std::uint32_t>(g.vertices.size());
     const Vector3 n{0, up ? 1.0f : -1.0f, 0};
-    g.vertices.push_back({{0, y, 0}, n});
+    g.vertices.push_back({{0, y, 0}, n, {0.5f, 0.5f}});
     for (int s = 0; s <= segments; ++s) {
         const float a = 2.0f * mathf::Pi * static_cast<float>(s) / static_cast<float>(segments);
-        g.vertices.push_back({{r * std::cos(a), y, r * std::sin(a)}, n});
+        const float c = std::cos(a), sn = std::sin(a);
+        g.vertices.push_back({{r * c, y, r * sn}, n, {0.5f + 0.5f * c, 0.5f - 0.5f * sn}});
     }
     for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s)
         g.indices.insert(g.indices.end(), {centre, centre + 1 + s, centre + 2 + s});

@@ -11,10 +11,13 @@ namespace engine {
 // Vertices and triangle indices of a primitive in its own space: a unit cube, a sphere of
 // diameter 1, cylinder and capsule 2 high and 1 across, a 10 x 10 ground plane facing +y, a
 // unit quad facing -z and a cone 1 high. `radius` bounds it from its origin (for culling).
+// Texture coordinates run from the top-left (0, 0): each face of a cube, the plane and the
+// quad hold the whole texture; surfaces of revolution wrap it once around, caps map it flat.
 struct PrimitiveGeometry {
     struct Vertex {
         Vector3 position;
         Vector3 normal;
+        Vector2 uv;
     };
     std::vector<Vertex> vertices;
     std::vector<std::uint32_t> indices;

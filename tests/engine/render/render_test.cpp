@@ -6,6 +6,7 @@
 #include "engine/render/null_renderer.h"
 #include "engine/render/null_window.h"
 #include "engine/render/render_system.h"
+#include "engine/render/texture.h"
 #include "engine/scene/scene.h"
 
 namespace {
@@ -54,6 +55,38 @@ TEST_F(RenderTest, DrawsEnabledRenderersOfActiveObjectsThroughTheMainCamera) {
     app.Tick();
     app.Tick();
     EXPECT_FALSE(renderer.LastFrame().hasCamera);
+}
+
+TEST_F(RenderTest, MaterialMainTexReachesTheDrawAndClonesShareTheMaterial) {
+    Bitmap pixels;
+    pixels.width = pixels.height = 1;
+    pixels.rgba = {9, 8, 7, 255};
+    auto texture = std::make_shared<const Texture>(pixels);
+    GameObject& plain = scene.CreateGameObject("Plain");
+    plain.AddComponent<MeshRenderer>();
+    GameObject& crate = scene.CreateGameObject("Crate");
+    auto& r = crate.AddComponent<MeshRenderer>();
+    r.material = std::make_shared<Material>();
+    r.material->SetTexture("_BumpMap", texture);  // kept, but not drawn
+    app.Tick();
+    ASSERT_EQ(renderer.LastFrame().draws.size(), 2u);
+    EXPECT_EQ(renderer.LastFrame().draws[1].texture, nullptr);
+
+    r.material->SetTexture(Material::kMainTex, texture);
+    GameObject& copy = scene.Instantiate(crate);
+    app.Tick();
+    const auto& draws = renderer.LastFrame().draws;
+    ASSERT_EQ(draws.size(), 3u);
+    EXPECT_EQ(draws[0].texture, nullptr);
+    EXPECT_EQ(draws[1].texture, texture->Pixels());
+    EXPECT_EQ(draws[2].texture, texture->Pixels());
+    EXPECT_EQ(copy.GetComponent<MeshRenderer>()->material, r.material);
+    EXPECT_EQ(r.material->GetTexture("_BumpMap"), texture);
+
+    r.material->SetTexture(Material::kMainTex, nullptr);
+    EXPECT_EQ(r.material->GetTexture(Material::kMainTex), nullptr);
+    app.Tick();
+    EXPECT_EQ(renderer.LastFrame().draws[1].texture, nullptr);
 }
 
 TEST_F(RenderTest, CameraProjectsLeftHandedWithPlusXOnTheRight) {

@@ -7,6 +7,8 @@
 #include "engine/asset/builtin_components.h"
 #include "engine/asset/component_registry.h"
 #include "engine/asset/template_loader.h"
+#include "engine/render/sprite.h"
+#include "engine/render/texture.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
@@ -143,6 +145,37 @@ TEST_F(WidgetsTest, CanvasesDrawInSortingOrderWithNestedOverridesAndGroupAlpha) 
     EXPECT_EQ(f.uiVertices[0].color, Color(0, 1, 0, 0.5f));
     EXPECT_EQ(f.uiVertices[6].color, Color(1, 0, 0, 1));
     EXPECT_EQ(f.uiVertices[12].color, Color(0, 0, 1, 0.5f)) << "alpha of the group above";
+}
+
+TEST_F(WidgetsTest, ImageWithAnOverrideSpriteDrawsTheSpriteRegionItCovers) {
+    Bitmap pixels;
+    pixels.width = 4;
+    pixels.height = 2;
+    pixels.rgba.assign(4 * 2 * 4, 255);
+    auto texture = std::make_shared<const Texture>(pixels);
+    GameObject& canvas = RootCanvas("Canvas", 0);
+    auto& image = Widget("Icon", canvas, {100, 50}, {40, 20}).AddComponent<Image>();
+    image.color = {1, 0.5f, 1, 1};
+    image.fillMethod = FillMethod::Horizontal;
+    image.fillAmount = 0.5f;
+    // The right half of the texture; the fill shows its left half, the texture's third quarter.
+    image.overrideSprite = Sprite::Create(texture, {2, 0, 2, 2}, {0.5f, 0.5f});
+    ASSERT_NE(image.overrideSprite, nullptr);
+    Widget("Plain", canvas, {0, 0}, {10, 10}).AddComponent<Image>();
+
+    app.RunFrames(1);
+    const RenderFrame& f = renderer.LastFrame();
+    ASSERT_EQ(f.uiBatches.size(), 2u);
+    EXPECT_EQ(f.uiBatches[0].texture, texture->Pixels());
+    EXPECT_EQ(f.uiBatches[1].texture, nullptr);
+    ASSERT_EQ(f.uiBatches[0].vertexCount, 6);
+    for (int i = 0; i < 6; ++i) {
+        const auto& v = f.uiVertices[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(v.uv.x, v.position.x < 110.0f ? 0.5f : 0.75f);
+        EXPECT_EQ(v.uv.y, v.position.y > 60.0f ? 0.0f : 1.0f);
+        EXPECT_EQ(v.color, Color(1, 0.5f, 1, 1));
+    }
 }
 
 TEST_F(WidgetsTest, WidgetsLoadFromATemplate) {

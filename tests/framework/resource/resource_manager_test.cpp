@@ -101,6 +101,29 @@ TEST_F(ResourceManagerTest, TemplatesMustBeJsonObjects) {
     EXPECT_EQ(last->tree.at("name"), "Role");
 }
 
+TEST_F(ResourceManagerTest, TexturesAreDecodedAndFilesThatAreNoImageFail) {
+    fs::create_directories(root / "Textures");
+    fs::copy_file(fs::path(BLASTGRID_SOURCE_DIR) / "tests/framework/resource/checker_2x2.png",
+                  root / "Textures" / "checker.png");
+    resources.LoadAsset("Assets/Textures/checker.png", AssetType::Texture, Record(),
+                        std::string("t"));
+    resources.LoadAsset("Assets/Config/Good.morv", AssetType::Texture, Record(), std::string("j"));
+    EXPECT_TRUE(log.empty());
+    resources.Update();
+    EXPECT_EQ(log, (std::vector<std::string>{"ok Assets/Textures/checker.png t",
+                                             "fail AssetError Assets/Config/Good.morv"}));
+    EXPECT_EQ(lastError,
+              "texture 'Assets/Config/Good.morv': not a PNG or JPEG image (unknown image type)");
+    ASSERT_TRUE(last && last->texture);
+    EXPECT_EQ(last->type, AssetType::Texture);
+    EXPECT_EQ(last->texture->Width(), 2);
+    EXPECT_EQ(last->texture->Height(), 2);
+    // The bottom-right pixel: white at half alpha.
+    const auto& rgba = last->texture->Pixels()->rgba;
+    EXPECT_EQ(std::vector<int>(rgba.end() - 4, rgba.end()), (std::vector<int>{255, 255, 255, 128}));
+    EXPECT_TRUE(last->data.empty()) << "the file's bytes are not kept beside the pixels";
+}
+
 TEST_F(ResourceManagerTest, FontWithoutAFileResolvesToTheInstalledCjkFace) {
     resources.LoadAsset("Assets/Font/English/SourceHanSansCN-Normal.ttf", AssetType::Font, Record(),
                         std::string("f"));

@@ -23,6 +23,8 @@ TEST(PrimitiveGeometryTest, EveryMeshIsClosedUnderItsRadiusWithUnitNormals) {
         for (const auto& v : g.vertices) {
             EXPECT_LE(glm::length(v.position), g.radius + 1e-4f);
             EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-3f);
+            EXPECT_TRUE(v.uv.x >= 0.0f && v.uv.x <= 1.0f && v.uv.y >= 0.0f && v.uv.y <= 1.0f)
+                << v.uv.x << "," << v.uv.y;
         }
     }
     // The extents the templates rely on: unit cube, cylinder two high, sphere one across.
@@ -31,6 +33,20 @@ TEST(PrimitiveGeometryTest, EveryMeshIsClosedUnderItsRadiusWithUnitNormals) {
         top = std::max(top, v.position.y);
     EXPECT_FLOAT_EQ(top, 1.0f);
     EXPECT_FLOAT_EQ(PrimitiveGeometry::Build(PrimitiveMesh::Sphere).radius, 0.5f);
+}
+
+TEST(PrimitiveGeometryTest, QuadShowsTheTextureUprightFromItsFront) {
+    // Seen from -z (its front) +x is on the right: the top-left corner samples uv (0, 0).
+    for (const auto& v : PrimitiveGeometry::Build(PrimitiveMesh::Quad).vertices) {
+        EXPECT_EQ(v.uv.x, v.position.x < 0.0f ? 0.0f : 1.0f);
+        EXPECT_EQ(v.uv.y, v.position.y > 0.0f ? 0.0f : 1.0f);
+    }
+    // A cylinder's side runs from the bottom of the texture at its foot to the top at its head.
+    for (const auto& v : PrimitiveGeometry::Build(PrimitiveMesh::Cylinder).vertices) {
+        if (std::abs(v.normal.y) < 0.5f) {
+            EXPECT_EQ(v.uv.y, v.position.y > 0.0f ? 0.0f : 1.0f);
+        }
+    }
 }
 
 struct CullCase {
