@@ -38,6 +38,8 @@ public:
     void Render(const RenderFrame& frame) override;
     bool ReadPixels(Bitmap& out) override;
     const Stats& LastStats() const { return stats_; }
+    // Bitmaps with a live upload; one whose last holder is gone is freed at the next Render.
+    std::size_t UploadedTextures() const { return textures_.size(); }
 
 private:
     struct Mesh {
