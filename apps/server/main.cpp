@@ -3,23 +3,13 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
+#include "server/data_folder.h"
 #include "server/server.h"
 
 namespace {
-
-std::filesystem::path DefaultDatabase() {
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    std::filesystem::path folder =
-        dataHome != nullptr && *dataHome != '\0'
-            ? std::filesystem::path(dataHome)
-            : std::filesystem::path(home != nullptr ? home : ".") / ".local" / "share";
-    return folder / "blastgrid" / "server.db";
-}
 
 std::filesystem::path DefaultAssets() {
     std::error_code error;
@@ -35,7 +25,7 @@ std::filesystem::path DefaultAssets() {
 
 int main(int argc, char** argv) {
     ServerOptions options;
-    std::string db = DefaultDatabase().string();
+    std::string db = DefaultDatabasePath().string();
     std::string assets = DefaultAssets().string();
     std::string closed;
     std::string logLevel = "info";

@@ -27,6 +27,7 @@ Framework::Framework(engine::Application& app, engine::Scene& scene,
       assetRoot_(std::move(assetRoot)),
       settings_(std::move(settingsFile)) {
     settings_.Load();
+    app_.services().Provide(this);
     app_.services().Provide(&base_);
     app_.services().Provide(&settings_);
     updateSystem_ = engine::SystemRegistration(
@@ -43,6 +44,7 @@ Framework::~Framework() {
     Shutdown();
     app_.services().Remove(&settings_);
     app_.services().Remove(&base_);
+    app_.services().Remove(this);
 }
 
 void Framework::Start(ProcedureInstaller installer) {

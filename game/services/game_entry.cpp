@@ -3,6 +3,9 @@
 #include "engine/core/application.h"
 #include "game/services/constant.h"
 
+framework::Framework* GameEntry::s_Framework = nullptr;
+const BuildSettings* GameEntry::s_Build = nullptr;
+const framework::DeviceIdentity* GameEntry::s_Device = nullptr;
 framework::BaseSettings* GameEntry::s_Base = nullptr;
 framework::EntityManager* GameEntry::s_Entity = nullptr;
 framework::EventPool* GameEntry::s_Event = nullptr;
@@ -22,6 +25,9 @@ void GameEntry::Awake() {
 
 void GameEntry::Setup(UILoading* loading) {
     const engine::ServiceRegistry& services = App().services();
+    s_Framework = services.Get<framework::Framework>();
+    s_Build = services.Get<BuildSettings>();
+    s_Device = services.Get<framework::DeviceIdentity>();
     s_Base = services.Get<framework::BaseSettings>();
     s_Entity = services.Get<framework::EntityManager>();
     s_Event = services.Get<framework::EventPool>();
@@ -39,7 +45,21 @@ void GameEntry::Setup(UILoading* loading) {
     }
 }
 
+const BuildSettings& GameEntry::Build() {
+    static const BuildSettings defaults;
+    return s_Build != nullptr ? *s_Build : defaults;
+}
+
+void GameEntry::Restart() {
+    if (s_Framework != nullptr) {
+        s_Framework->RequestRestart();
+    }
+}
+
 void GameEntry::Clear() {
+    s_Framework = nullptr;
+    s_Build = nullptr;
+    s_Device = nullptr;
     s_Base = nullptr;
     s_Entity = nullptr;
     s_Event = nullptr;

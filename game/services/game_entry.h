@@ -3,6 +3,8 @@
 #include "engine/render/camera.h"
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
+#include "framework/app/device_identity.h"
+#include "framework/app/framework.h"
 #include "framework/base/base_settings.h"
 #include "framework/entity/entity_manager.h"
 #include "framework/event/event_pool.h"
@@ -13,6 +15,7 @@
 #include "framework/settings/settings_store.h"
 #include "framework/sound/sound_manager.h"
 #include "framework/ui/ui_manager.h"
+#include "game/services/build_settings.h"
 
 class UILoading;
 
@@ -44,12 +47,21 @@ public:
     static framework::UIManager& UI() { return *s_UI; }
     static UILoading* Loading() { return s_Loading; }
     static engine::Camera* InitCamera() { return s_InitCamera.Get(); }
+    // The client's build settings; the defaults when the host provides none.
+    static const BuildSettings& Build();
+    // The device's identifier; null when the host provides none.
+    static const framework::DeviceIdentity* Device() { return s_Device; }
+    // Tears the framework down at the end of the frame and starts over at start-up.
+    static void Restart();
     // False before the first Setup and after Clear.
     static bool Ready() { return s_UI != nullptr; }
     // Forgets every service: the managers are about to go.
     static void Clear();
 
 private:
+    static framework::Framework* s_Framework;
+    static const BuildSettings* s_Build;
+    static const framework::DeviceIdentity* s_Device;
     static framework::BaseSettings* s_Base;
     static framework::EntityManager* s_Entity;
     static framework::EventPool* s_Event;

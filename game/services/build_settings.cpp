@@ -1,0 +1,78 @@
+#include "game/services/build_settings.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr std::uintmax_t kMaxFileBytes = 64 * 1024;
+
+template <class T>
+bool Read(const nlohmann::json& root, const char* key, T& into, std::string& error) {
+    const auto found = root.find(key);
+    if (found == root.end()) {
+        return true;
+    }
+    try {
+        into = found->get<T>();
+        return true;
+    } catch (const nlohmann::json::exception&) {
+        error = std::string("\"") + key + "\" has the wrong type";
+        return false;
+    }
+}
+
+bool ReadPort(const nlohmann::json& root, const char* key, std::uint16_t& into,
+              std::string& error) {
+    long long value = into;
+    if (!Read(root, key, value, error)) {
+        return false;
+    }
+    if (value < 1 || value > 65535) {
+        error = std::string("\"") + key + "\" is not a port number";
+        return false;
+    }
+    into = static_cast<std::uint16_t>(value);
+    return true;
+}
+
+}  // namespace
+
+std::optional<BuildSettings> BuildSettings::Load(const std::filesystem::path& file,
+                                                 std::string& error) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) {
+        error = "cannot read '" + file.string() + "': " + ec.message();
+        return std::nullopt;
+    }
+    if (size > kMaxFileBytes) {
+        error =
+            "'" + file.string() + "' is larger than " + std::to_string(kMaxFileBytes) + " bytes";
+        return std::nullopt;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const nlohmann::json root = nlohmann::json::parse(text.str(), nullptr, false);
+    if (!root.is_object()) {
+        error = "'" + file.string() + "' is not a JSON object";
+        return std::nullopt;
+    }
+    BuildSettings settings;
+    std::string why;
+    const bool ok = Read(root, "remoteSrvAddr", settings.remoteSrvAddr, why) &&
+                    Read(root, "localSrvAddr", settings.localSrvAddr, why) &&
+                    Read(root, "loginPassword", settings.loginPassword, why) &&
+                    Read(root, "adsGameId", settings.adsGameId, why) &&
+                    Read(root, "embeddedServer", settings.embeddedServer, why) &&
+                    ReadPort(root, "httpPort", settings.httpPort, why) &&
+                    ReadPort(root, "gamePort", settings.gamePort, why);
+    if (!ok) {
+        error = "'" + file.string() + "': " + why;
+        return std::nullopt;
+    }
+    return settings;
+}
