@@ -4,11 +4,38 @@
 #include <string>
 #include <vector>
 
+#include "game/network/inspect/aoi_record_inspector.h"
+#include "game/network/inspect/property_stream_inspector.h"
 #include "game/network/msg_def.h"
 #include "game/network/wire_inspector.h"
 
+namespace {
+
+std::string Join(const std::vector<std::string>& pieces) {
+    std::string joined;
+    for (const std::string& piece : pieces) {
+        joined += piece;
+    }
+    return joined;
+}
+
+// Exit status 1 and a line on stderr for hex that does not read.
+bool ReadHex(const std::string& command, const std::vector<std::string>& pieces,
+             std::vector<std::uint8_t>& bytes) {
+    std::string error;
+    if (!WireInspector::FromHex(Join(pieces), bytes, error)) {
+        std::cerr << command << ": " << error << '\n';
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    CLI::App app{"blastgrid-wire: Blastgrid frames to and from hex and JSON"};
+    CLI::App app{
+        "blastgrid-wire: Blastgrid frames, property streams and AOI records to and from hex "
+        "and JSON"};
     app.require_subcommand(1, 1);
 
     std::string name;
@@ -22,7 +49,55 @@ int main(int argc, char** argv) {
         "decode", "print each frame of a hex stream as one JSON line (standard input by default)");
     decode->add_option("HEX", hexPieces, "concatenated frames as hex; white space is ignored");
 
+    std::string record;
+    std::uint32_t num = 0;
+    std::vector<std::string> propsHex;
+    CLI::App* props = app.add_subcommand(
+        "props",
+        "decode a property blob through the client's record RECORD: one JSON line per entry "
+        "({\"field\",\"kind\",\"value\"[,\"previous\"]}) and per line the record logs "
+        "({\"error\"}), in stream order. Exit status 0 when clean, 2 when the record logged "
+        "errors, 1 for bad input or data shorter than its entries");
+    props->add_option("RECORD", record, "Propertys, BlockProperty, BoomProperty or PropProperty")
+        ->required();
+    props
+        ->add_option("NUM", num,
+                     "the entry count, which travels beside the blob (Num, or PropNum of "
+                     "EnterAOI); the blob itself has no count")
+        ->required();
+    props->add_option("HEX", propsHex, "the blob (Data or Properties) as hex")->required();
+
+    std::vector<std::string> aoiHex;
+    CLI::App* aoi = app.add_subcommand(
+        "aoi",
+        "decode one value of the EntityAOIS data map: the flag byte and the EnterAOI, as one "
+        "JSON line {\"flag\",\"aoi\",\"message\"}; bytes fields are shown as hex, so that "
+        "Properties and PropNum can be passed to props");
+    aoi->add_option("HEX", aoiHex, "the map value as hex")->required();
+
     CLI11_PARSE(app, argc, argv);
+
+    if (props->parsed()) {
+        std::vector<std::uint8_t> blob;
+        if (!ReadHex("props", propsHex, blob)) {
+            return 1;
+        }
+        switch (PropertyStreamInspector::Inspect(record, num, blob, std::cout, std::cerr)) {
+            case PropertyStreamInspector::Outcome::Clean:
+                return 0;
+            case PropertyStreamInspector::Outcome::RecordErrors:
+                return 2;
+            case PropertyStreamInspector::Outcome::Failed:
+                return 1;
+        }
+    }
+    if (aoi->parsed()) {
+        std::vector<std::uint8_t> value;
+        if (!ReadHex("aoi", aoiHex, value)) {
+            return 1;
+        }
+        return AOIRecordInspector::Inspect(value, std::cout, std::cerr) ? 0 : 1;
+    }
 
     if (encode->parsed()) {
         std::vector<std::uint8_t> frame;
@@ -40,11 +115,7 @@ int main(int argc, char** argv) {
     if (hexPieces.empty()) {
         ok = WireInspector::DecodeHex(std::cin, MsgDef::Instance(), std::cout, std::cerr);
     } else {
-        std::string hex;
-        for (const std::string& piece : hexPieces) {
-            hex += piece;
-        }
-        ok = WireInspector::DecodeHex(hex, MsgDef::Instance(), std::cout, std::cerr);
+        ok = WireInspector::DecodeHex(Join(hexPieces), MsgDef::Instance(), std::cout, std::cerr);
     }
     return ok ? 0 : 1;
 }

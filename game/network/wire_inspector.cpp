@@ -153,6 +153,11 @@ bool HexReader::Finish(std::string& error) const {
     return true;
 }
 
+bool FromHex(std::string_view text, std::vector<std::uint8_t>& out, std::string& error) {
+    HexReader reader;
+    return reader.Feed(text, out, error) && reader.Finish(error);
+}
+
 bool EncodeFrame(std::string_view name, std::string_view json, std::vector<std::uint8_t>& frame,
                  std::string& error) {
     const google::protobuf::Descriptor* type = MsgDef::GetMsgType(name);

@@ -37,6 +37,10 @@ private:
     std::size_t position_ = 0;  // characters fed so far, to point at a bad one
 };
 
+// Hex text as a whole, white space skipped; false, with error set, on a bad character or an
+// odd number of digits.
+bool FromHex(std::string_view text, std::vector<std::uint8_t>& out, std::string& error);
+
 // The frame of message ptm.name under its ECmd id. json is in protobuf's JSON mapping; empty
 // gives the message with no field set. Map entries are written in key order, so the same
 // input always gives the same bytes.

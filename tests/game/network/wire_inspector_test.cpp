@@ -215,6 +215,30 @@ TEST(WireHex, PointsAtTheBadCharacter) {
     EXPECT_EQ(error, "bad hex: 'g' at character 4");
 }
 
+TEST(WireHex, FromHexReadsTheWholeTextOrSaysWhy) {
+    struct Case {
+        const char* text;
+        bool ok;
+        Bytes bytes;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"", true, {}, ""},
+        {" 0a FF\n", true, {0x0a, 0xff}, ""},
+        {"0a f", false, {0x0a}, "bad hex: odd number of digits"},
+        {"0x0a", false, {}, "bad hex: 'x' at character 1"},
+        {"0\x01", false, {}, "bad hex: byte 0x01 at character 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Bytes bytes;
+        std::string error;
+        EXPECT_EQ(WireInspector::FromHex(c.text, bytes, error), c.ok);
+        EXPECT_EQ(bytes, c.bytes);
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 TEST(WireFrameDecoder, WaitsForTheWholeFrameAndTellsWhereItStarts) {
     MsgDef registry;
     registry.Init();
