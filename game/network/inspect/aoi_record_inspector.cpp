@@ -55,6 +55,6 @@ bool AOIRecordInspector::Inspect(std::span<const std::uint8_t> value, std::ostre
     }
     const nlohmann::ordered_json line = {
         {"flag", flag}, {"aoi", flag != 0 ? "enter" : "leave"}, {"message", std::move(json)}};
-    out << line.dump() << '\n';
+    out << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
     return true;
 }

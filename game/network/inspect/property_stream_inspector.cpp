@@ -4,11 +4,14 @@
 #include <spdlog/spdlog.h>
 
 #include <cmath>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -92,6 +95,12 @@ nlohmann::ordered_json ValueJson(const PropertyValue& value) {
         value);
 }
 
+const std::vector<std::string>& RecordNames() {
+    static const std::vector<std::string> names = {"Propertys", "BlockProperty", "BoomProperty",
+                                                   "PropProperty"};
+    return names;
+}
+
 std::unique_ptr<BaseProperty> MakeRecord(std::string_view name) {
     if (name == "Propertys") {
         return std::make_unique<Propertys>();
@@ -128,12 +137,6 @@ Events Observe(std::string_view recordName, std::uint32_t num, std::span<const s
 }
 
 }  // namespace
-
-const std::vector<std::string>& PropertyStreamInspector::RecordNames() {
-    static const std::vector<std::string> names = {"Propertys", "BlockProperty", "BoomProperty",
-                                                   "PropProperty"};
-    return names;
-}
 
 PropertyStreamInspector::Outcome PropertyStreamInspector::Inspect(
     std::string_view record, std::uint32_t num, std::span<const std::uint8_t> data,

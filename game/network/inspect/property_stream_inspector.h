@@ -3,9 +3,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <span>
-#include <string>
 #include <string_view>
-#include <vector>
 
 // The props command of blastgrid-wire: runs a property blob through the client's own record
 // and prints what the record reports, one JSON line per event in stream order:
@@ -21,10 +19,8 @@ public:
         Failed,        // unknown record, or data shorter than its entries (a line on err)
     };
 
-    // Propertys, BlockProperty, BoomProperty, PropProperty.
-    static const std::vector<std::string>& RecordNames();
-
-    // num is the entry count that travels beside the blob (Num, PropNum).
+    // record is Propertys, BlockProperty, BoomProperty or PropProperty; num is the entry
+    // count that travels beside the blob (Num, PropNum).
     static Outcome Inspect(std::string_view record, std::uint32_t num,
                            std::span<const std::uint8_t> data, std::ostream& out,
                            std::ostream& err);

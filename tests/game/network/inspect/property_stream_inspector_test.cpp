@@ -146,7 +146,8 @@ const std::vector<Case>& Cases() {
          Outcome::Failed,
          {R"({"field":"State","kind":"uint32","value":2})",
           R"({"error":"don't exist type name , propName:"})",
-          R"({"error":"property stream ended after 19 bytes with 4294967293 of 4294967295 entries unread"})"},
+          R"({"error":"property stream ended after 19 bytes with 4294967293 of 4294967295 )"
+          R"(entries unread"})"},
          "props: 19 bytes are too few for a count of 4294967295; values past the end read as "
          "zero\n"},
         {"a record the client does not have",
