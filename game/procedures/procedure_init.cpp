@@ -14,7 +14,7 @@
 #include "game/world/config/map_cfg_reader.h"
 #include "game/world/config/role_cfg_reader.h"
 
-ProcedureInit::ConfigMap ProcedureInit::ConfigDict;
+ProcedureInit::ConfigMap& ProcedureInit::ConfigDict = ConfigTables::Dict();
 
 namespace {
 

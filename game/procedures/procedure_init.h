@@ -12,7 +12,7 @@
 #include "framework/settings/settings_store.h"
 #include "game/network/event_helper.h"
 #include "game/procedures/procedure_base.h"
-#include "game/world/config/i_config_reader.h"
+#include "game/world/config/config_tables.h"
 
 // Start-up: shows the loading screen, sets up the sound, entity and UI groups and the
 // language, then loads the two tables, the main font and the dictionary, and moves on to
@@ -23,8 +23,8 @@ public:
     static constexpr int FontPriority = 50;
 
     // Table name -> reader; replaced by every start-up, kept for the rest of the run.
-    using ConfigMap = std::map<std::string, std::shared_ptr<IConfigReader>>;
-    static ConfigMap ConfigDict;
+    using ConfigMap = ConfigTables::Map;
+    static ConfigMap& ConfigDict;
 
     void OnEnter(framework::ProcedureManager& owner) override;
     void OnUpdate(framework::ProcedureManager& owner, float elapsedSeconds,

@@ -1,5 +1,7 @@
 #include "game/world/properties/propertys.h"
 
+#include "game/world/config/config_tables.h"
+#include "game/world/config/role_cfg_reader.h"
 #include "game/world/properties/property_parser.h"
 
 namespace {
@@ -55,4 +57,11 @@ void Propertys::DecodeEntry(const std::string& name, const std::string& type,
     } else {
         ReportUnknownType(type, name);
     }
+}
+
+std::string Propertys::GetRoleModel() const {
+    const auto* roles = ConfigTables::Get<RoleCfgReader>("RoleCfg");
+    const RoleCfg* row =
+        roles != nullptr ? roles->GetItem(static_cast<std::int32_t>(RoleID)) : nullptr;
+    return row != nullptr ? row->ResName : std::string();
 }

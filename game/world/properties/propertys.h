@@ -17,6 +17,9 @@ public:
     std::uint32_t AdRewardTimes = 0;
     std::uint8_t BuffState = 0;
 
+    // The model of the role table row whose Id is RoleID; empty when no row has that Id.
+    std::string GetRoleModel() const;
+
 protected:
     void DecodeEntry(const std::string& name, const std::string& type,
                      PropertyStream& stream) override;

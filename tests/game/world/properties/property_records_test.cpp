@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "game/world/config/config_tables.h"
+#include "game/world/config/role_cfg_reader.h"
 #include "game/world/properties/block_property.h"
 #include "game/world/properties/boom_property.h"
 #include "game/world/properties/prop_property.h"
@@ -258,6 +260,28 @@ TEST(PropertyParser, ReadBytesRefusesZeroAndOverlongLengths) {
     const std::vector<std::uint8_t> fits{0x02, 0x00, 0x07, 0x08, 0x09};
     PropertyStream fitsStream(fits);
     EXPECT_EQ(PropertyParser::ReadBytes(fitsStream), (std::vector<std::uint8_t>{7, 8}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Propertys, RoleModelComesFromTheRoleTableRowOfRoleID) {
+    auto roles = std::make_shared<RoleCfgReader>();
+    ASSERT_TRUE(roles->Init(R"([{"Id": 1, "ResName": "RoleA"}, {"Id": 3, "ResName": "RoleC"}])"));
+    ConfigTables::Dict() = ConfigTables::Map{{"RoleCfg", roles}};
+    Propertys record;
+    const struct {
+        std::uint32_t roleId;
+        const char* model;
+    } cases[] = {{1, "RoleA"}, {3, "RoleC"}, {2, ""}, {0, ""}};
+    for (const auto& c : cases) {
+        record.RoleID = c.roleId;
+        EXPECT_EQ(record.GetRoleModel(), c.model) << c.roleId;
+    }
+    ConfigTables::Dict().clear();
+    record.RoleID = 1;
+    EXPECT_EQ(record.GetRoleModel(), "");
 }
 
 }  // namespace
