@@ -68,3 +68,10 @@ for target in packet_decode_fuzzer wire_decode_fuzzer; do
 done
 # The inspector also reads hex text.
 printf '%s\n%s\n' "$heartbeat" "$move" >"$root/fuzz/corpus/wire_decode_fuzzer/hex_text"
+# wire_inspect_fuzzer: a first byte 0-3 picks a property record, then a 4-byte count and the
+# blob; any other first byte is followed by one EntityAOIS record.
+write wire_inspect_fuzzer props_pawn "00$(le32 3)$(prop_str Name bomber1)$(prop_u32 State 1)$(prop_f32 Speed 0000c03f)"
+write wire_inspect_fuzzer props_block "01$(le32 2)$(prop_u32 BlockType 1)$(prop_u32 State 0)"
+write wire_inspect_fuzzer props_cut "02$(le32 2)$(prop_u32 Power 3)$(str BoomType)"
+write wire_inspect_fuzzer aoi_enter "04${records[12]}"
+write wire_inspect_fuzzer aoi_leave "04${records[${#records[@]} - 1]}"
