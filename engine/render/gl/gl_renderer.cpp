@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "engine/render/gl/view_frustum.h"
@@ -343,8 +344,9 @@ void GlRenderer::DrawScene(const RenderFrame& frame) {
     }
     // Runs of one texture and one mesh, each instanced.
     std::stable_sort(textured.begin(), textured.end(), [](const Textured& a, const Textured& b) {
-        return a.texture->get() != b.texture->get() ? a.texture->get() < b.texture->get()
-                                                    : a.mesh < b.mesh;
+        if (a.texture->get() != b.texture->get())
+            return std::less<>{}(a.texture->get(), b.texture->get());
+        return a.mesh < b.mesh;
     });
     std::vector<Instance> run;
     for (std::size_t i = 0; i < textured.size();) {

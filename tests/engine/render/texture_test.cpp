@@ -94,6 +94,38 @@ Bytes PngClaiming(std::uint32_t w, std::uint32_t h) {
     return png;
 }
 
+// A 2 x 2 PNG header followed by an IDAT chunk that claims `length` bytes it does not have.
+Bytes PngWithIdatOf(std::uint32_t length) {
+    Bytes png = Png(2, 2, 4, std::vector<std::uint8_t>(16, 9));
+    png.resize(33);  // signature and IHDR
+    for (int i = 0; i < 4; ++i)
+        png.push_back(static_cast<std::uint8_t>(length >> (24 - 8 * i)));
+    png.insert(png.end(), {'I', 'D', 'A', 'T', 0x78, 0x9c});
+    return png;
+}
+
+// A JPEG start, after leading fill bytes, with a Huffman table that lists more than 256
+// codes: 16 x 17 in full, or 2 x 192 before the file ends inside the code counts.
+Bytes JpegWithOversizedHuffmanTable(bool cut) {
+    const std::uint8_t perLength = cut ? 192 : 17;
+    const std::size_t codes = 16u * perLength;
+    const std::size_t length = 2 + 17 + codes;
+    Bytes jpeg = {0xFF,
+                  0xFF,
+                  0xD8,
+                  0xFF,
+                  0xC4,
+                  static_cast<std::uint8_t>(length >> 8),
+                  static_cast<std::uint8_t>(length & 0xFF),
+                  0x00};
+    jpeg.insert(jpeg.end(), 16, perLength);
+    jpeg.insert(jpeg.end(), codes, 1);
+    jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+    if (cut)
+        jpeg.resize(8 + 2);
+    return jpeg;
+}
+
 TEST(TextureTest, RefusesWhatIsNoImageOrTooLarge) {
     const std::string text = "{\"name\": \"not an image\"}";
     Bytes truncated = Png(3, 2, 4, Pixels3x2());
@@ -108,6 +140,13 @@ TEST(TextureTest, RefusesWhatIsNoImageOrTooLarge) {
         {"truncated png", truncated, "image does not decode"},
         {"too wide", PngClaiming(Texture::kMaxSide + 1, 1), "at most 8192 x 8192"},
         {"too tall", PngClaiming(4, 100000), "image of 4 x 100000 pixels is refused"},
+        {"chunk claims more than the file", PngWithIdatOf(100),
+         "image does not decode (outofdata)"},
+        // Refused before a buffer of that size is made for it.
+        {"jpeg table of 272 codes", JpegWithOversizedHuffmanTable(false), "more than 256 codes"},
+        {"jpeg table cut by the end of the file", JpegWithOversizedHuffmanTable(true),
+         "more than 256 codes"},
+        {"chunk claims a gigabyte", PngWithIdatOf(1u << 30), "image does not decode (outofmem)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
