@@ -360,6 +360,7 @@ void GlRenderer::DrawScene(const RenderFrame& frame) {
         glUniform1f(uGridCell_, gridFor(first.mesh));
         DrawInstances(meshes_[first.mesh], run);
     }
+    glUniform1f(uGridCell_, 0.0f);
 
     // Far to near, without writing depth, so that shields show what they cover.
     std::stable_sort(translucent.begin(), translucent.end(),
@@ -371,10 +372,8 @@ void GlRenderer::DrawScene(const RenderFrame& frame) {
     for (const Translucent& t : translucent) {
         one[0] = t.instance;
         glBindTexture(GL_TEXTURE_2D, TextureFor(*t.texture));
-        glUniform1f(uGridCell_, gridFor(t.mesh));
         DrawInstances(meshes_[t.mesh], one);
     }
-    glUniform1f(uGridCell_, 0.0f);
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
 }
