@@ -4,6 +4,7 @@
 #include "game/ui/ui_drag_panel.h"
 #include "game/ui/ui_loading.h"
 #include "game/ui/ui_msg_box.h"
+#include "game/ui/ui_set_name_panel.h"
 
 void RegisterGameUIComponents(engine::ComponentRegistry& registry) {
     registry.Register<GameEntry>("GameEntry")
@@ -17,5 +18,9 @@ void RegisterGameUIComponents(engine::ComponentRegistry& registry) {
     registry.Register<UIMsgBox>("UIMsgBox")
         .Reference("content", &UIMsgBox::content)
         .Reference("okBtn", &UIMsgBox::okBtn);
+    registry.Register<UISetNamePanel>("UISetNamePanel")
+        .Reference("nameField", &UISetNamePanel::nameField)
+        .Reference("warningObj", &UISetNamePanel::warningObj)
+        .Reference("confirmBtn", &UISetNamePanel::confirmBtn);
     registry.Register<UIDragPanel>("UIDragPanel").Field("zeroPivot", &UIDragPanel::zeroPivot);
 }
