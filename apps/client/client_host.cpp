@@ -46,6 +46,7 @@ ClientHost::ClientHost(const ClientOptions& options, std::shared_ptr<framework::
       framework_(app_, scene_, RegisterEngineComponents(registry_), ActiveAudio(),
                  options.assetRoot, options.settingsFile),
       device_(framework_.Settings(), options.deviceId),
+      build_(options.build),
       dump_(framework_, *log_),
       runner_(app_, framework_, dump_, *log_, scriptedInput_, stick_, scene_, render_),
       launcher_(framework_, scene_, registry_) {
@@ -54,6 +55,7 @@ ClientHost::ClientHost(const ClientOptions& options, std::shared_ptr<framework::
         input_.AddSource(sdl_->Window());
     app_.services().Provide(&stick_);
     app_.services().Provide(&device_);
+    app_.services().Provide(&build_);
     app_.services().Provide(&dump_);
     launcher_.AddDumpSections(dump_);
     if (options.language) {

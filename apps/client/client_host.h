@@ -29,6 +29,7 @@
 #include "framework/automation/scripted_stick.h"
 #include "framework/automation/state_dump.h"
 #include "game/procedures/game_launcher.h"
+#include "game/services/build_settings.h"
 
 struct ClientOptions {
     double fps = 60.0;
@@ -37,6 +38,8 @@ struct ClientOptions {
     std::optional<std::string> deviceId;
     // Stored as "Setting.Language" before start-up.
     std::optional<std::string> language;
+    // Where the login goes, with the ports the embedded server took.
+    BuildSettings build;
     // A window, GL, SDL text and audio and the real clock; headless when empty.
     std::optional<engine::SdlBackends::Options> windowed;
 };
@@ -85,6 +88,7 @@ private:
     engine::ParticleBillboards particles_;
     framework::Framework framework_;
     framework::DeviceIdentity device_;
+    BuildSettings build_;
     framework::ScriptedStick stick_;
     framework::StateDump dump_;
     framework::ScriptRunner runner_;

@@ -14,7 +14,9 @@
 
 #include "apps/demo/showroom/run_showroom.h"
 #include "client_host.h"
+#include "embedded_server.h"
 #include "framework/automation/script.h"
+#include "server/data_folder.h"
 
 namespace {
 
@@ -83,6 +85,19 @@ int main(int argc, char** argv) {
         });
     cli.add_option("--language", language,
                    "language to start in (ChineseSimplified, ChineseTraditional, English, Korean)");
+    std::optional<std::string> server;
+    std::optional<std::uint16_t> httpPort;
+    std::optional<std::uint16_t> gamePort;
+    auto* serverOption =
+        cli.add_option("--server", server,
+                       "play on the server at this IPv4 address instead of the embedded one")
+            ->check(CLI::ValidIPV4);
+    cli.add_option("--http-port", httpPort, "the outside server's HTTP port")
+        ->check(CLI::Range(1, 65535))
+        ->needs(serverOption);
+    cli.add_option("--game-port", gamePort, "the outside server's game port")
+        ->check(CLI::Range(1, 65535))
+        ->needs(serverOption);
     CLI11_PARSE(cli, argc, argv);
 
     windowed.window.width = std::stoi(windowSize.substr(0, windowSize.find('x')));
@@ -116,6 +131,37 @@ int main(int argc, char** argv) {
     ClientOptions options;
     options.fps = fps;
     options.assetRoot = assetDir.empty() ? DefaultAssetRoot() : std::filesystem::path(assetDir);
+    std::string buildError;
+    const std::optional<BuildSettings> build =
+        BuildSettings::Load(options.assetRoot / BuildSettings::FileName, buildError);
+    if (!build) {
+        spdlog::error("blastgrid: build settings: {}", buildError);
+        return 1;
+    }
+    options.build = *build;
+    // Declared before the client so that it outlives the client's connection.
+    std::unique_ptr<EmbeddedServer> embedded;
+    if (server) {
+        options.build.localSrvAddr = *server;
+        options.build.remoteSrvAddr = *server;
+        options.build.httpPort = httpPort.value_or(options.build.httpPort);
+        options.build.gamePort = gamePort.value_or(options.build.gamePort);
+    } else if (options.build.embeddedServer) {
+        EmbeddedServer::Options local;
+        local.httpPort = options.build.httpPort;
+        local.gamePort = options.build.gamePort;
+        local.loginPassword = options.build.loginPassword;
+        local.assetRoot = options.assetRoot;
+        local.database = DefaultDatabasePath().string();
+        embedded = EmbeddedServer::Start(local);
+        if (!embedded) {
+            return 1;
+        }
+        options.build.localSrvAddr = "127.0.0.1";
+        options.build.remoteSrvAddr = "127.0.0.1";
+        options.build.httpPort = embedded->HttpPort();
+        options.build.gamePort = embedded->GamePort();
+    }
     options.settingsFile = settingsFile.empty() ? framework::SettingsStore::DefaultPath()
                                                 : std::filesystem::path(settingsFile);
     options.deviceId = deviceId;

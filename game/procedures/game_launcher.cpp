@@ -5,9 +5,12 @@
 #include "engine/asset/template_loader.h"
 #include "framework/ui/ui_form.h"
 #include "game/network/network_channel_helper.h"
+#include "game/procedures/procedure_game.h"
 #include "game/procedures/procedure_init.h"
+#include "game/procedures/procedure_lobby.h"
 #include "game/procedures/procedure_login.h"
 #include "game/services/game_entry.h"
+#include "game/services/player_data.h"
 #include "game/services/xml_localization_helper.h"
 #include "game/ui/msg_box_manager.h"
 #include "game/ui/ui_group_helper.h"
@@ -52,6 +55,8 @@ void GameLauncher::Install(framework::Framework& framework,
     XmlLocalizationHelper::Install(framework.Localization());
     procedures.AddProcedure(std::make_unique<ProcedureInit>());
     procedures.AddProcedure(std::make_unique<ProcedureLogin>());
+    procedures.AddProcedure(std::make_unique<ProcedureLobby>());
+    procedures.AddProcedure(std::make_unique<ProcedureGame>());
     procedures.StartProcedure<ProcedureInit>();
 }
 
@@ -81,9 +86,28 @@ engine::GameObject& GameLauncher::BuildRoot() {
 }
 
 void GameLauncher::AddDumpSections(framework::StateDump& dump) const {
+    dump.SetSection("player", &GameLauncher::PlayerSection);
     dump.SetSection("tables", &GameLauncher::TablesSection);
     dump.SetSection("loading", &GameLauncher::LoadingSection);
     dump.SetSection("msgbox", &GameLauncher::MsgBoxSection);
+}
+
+nlohmann::json GameLauncher::PlayerSection() {
+    const PlayerData& player = PlayerData::Instance();
+    if (player.EntityId == 0) {
+        return nullptr;
+    }
+    const Propertys& record = player.Propertys;
+    return {{"EntityId", player.EntityId},
+            {"EntityDBID", player.EntityDBID},
+            {"Name", record.Name},
+            {"State", record.State},
+            {"Speed", record.Speed},
+            {"Power", record.Power},
+            {"Count", record.Count},
+            {"RoleID", record.RoleID},
+            {"AdRewardTimes", record.AdRewardTimes},
+            {"BuffState", record.BuffState}};
 }
 
 nlohmann::json GameLauncher::TablesSection() {

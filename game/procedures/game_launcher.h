@@ -24,9 +24,11 @@ public:
     GameLauncher& operator=(const GameLauncher&) = delete;
 
     void Start();
-    // Fills the dump's "tables", "loading" and "msgbox".
+    // Fills the dump's "player", "tables", "loading" and "msgbox".
     void AddDumpSections(framework::StateDump& dump) const;
 
+    // The local player's record once the server has sent it; null before.
+    static nlohmann::json PlayerSection();
     static nlohmann::json TablesSection();
     static nlohmann::json LoadingSection();
     static nlohmann::json MsgBoxSection();

@@ -1,9 +1,60 @@
 #pragma once
 
-#include "game/procedures/procedure_base.h"
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
 
-// Logging in: entered once start-up has loaded everything.
+#include "framework/network/http_client.h"
+#include "framework/network/network_channel.h"
+#include "game/network/event_helper.h"
+#include "game/procedures/procedure_base.h"
+#include "game/procedures/srv_status_res.h"
+
+// Logging in: asks the server whether it is open, logs the device in over HTTP, opens the
+// channel "main", proves the session with the login token, takes the player's record,
+// checks the client version and moves on to the lobby.
 class ProcedureLogin final : public ProcedureBase {
 public:
+    static constexpr int LoginTimeoutMs = 5000;
+    static constexpr const char* LoginFailedText = "网络连接超时";
+    static constexpr const char* NewVersionText = "游戏有新的版本";
+    static constexpr const char* StatusErrorText = "请求服务器状态错误";
+
+    ~ProcedureLogin() override;
+
     void OnEnter(framework::ProcedureManager& owner) override;
+    void OnUpdate(framework::ProcedureManager& owner, float elapsedSeconds,
+                  float realElapsedSeconds) override;
+    void OnLeave(framework::ProcedureManager& owner, bool isShutdown) override;
+
+    // The body of the HTTP login: {"User":<device id>, "Password":<password>}, each value a
+    // JSON string, so that no character of either can change the document.
+    static std::string LoginBody(const std::string& deviceId, const std::string& password);
+    // The download address of the new-version box: quotes become spaces, then trimmed.
+    static std::string CleanDownloadUrl(const std::string& url);
+
+    const std::string& SrvAddr() const { return srvAddr; }
+
+private:
+    void StartRequestSrvStatus();
+    void SrvStatusCallback(framework::HttpReply reply);
+    bool WebRequestLogin();
+    bool VertifyClient();
+    void ShowLoginFailed();
+
+    void OnConnected(const framework::GameEventArgs& e);
+    void OnVertifySucceed(const framework::GameEventArgs& e);
+    void OnPlayerData(const framework::GameEventArgs& e);
+    void OnCheckVersion(const framework::GameEventArgs& e);
+
+    std::string srvAddr;
+    // Written once by the status request's thread, then the flag (release); read by the
+    // main thread only after it sees the flag (acquire).
+    std::optional<SrvStatusRes> srvStatus;
+    std::atomic<bool> bServerValid{false};
+    bool bLoginSuccessed = false;
+    framework::NetworkChannel* mainChannel = nullptr;
+    std::unique_ptr<EventHelper> eventHelper;
+    std::unique_ptr<framework::HttpClient> statusClient;
 };

@@ -1,5 +1,7 @@
 #include "game/services/build_settings.h"
 
+#include "game/services/json_field.h"
+
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -9,25 +11,10 @@ namespace {
 
 constexpr std::uintmax_t kMaxFileBytes = 64 * 1024;
 
-template <class T>
-bool Read(const nlohmann::json& root, const char* key, T& into, std::string& error) {
-    const auto found = root.find(key);
-    if (found == root.end()) {
-        return true;
-    }
-    try {
-        into = found->get<T>();
-        return true;
-    } catch (const nlohmann::json::exception&) {
-        error = std::string("\"") + key + "\" has the wrong type";
-        return false;
-    }
-}
-
 bool ReadPort(const nlohmann::json& root, const char* key, std::uint16_t& into,
               std::string& error) {
     long long value = into;
-    if (!Read(root, key, value, error)) {
+    if (!ReadJsonField(root, key, value, error)) {
         return false;
     }
     if (value < 1 || value > 65535) {
@@ -63,11 +50,11 @@ std::optional<BuildSettings> BuildSettings::Load(const std::filesystem::path& fi
     }
     BuildSettings settings;
     std::string why;
-    const bool ok = Read(root, "remoteSrvAddr", settings.remoteSrvAddr, why) &&
-                    Read(root, "localSrvAddr", settings.localSrvAddr, why) &&
-                    Read(root, "loginPassword", settings.loginPassword, why) &&
-                    Read(root, "adsGameId", settings.adsGameId, why) &&
-                    Read(root, "embeddedServer", settings.embeddedServer, why) &&
+    const bool ok = ReadJsonField(root, "remoteSrvAddr", settings.remoteSrvAddr, why) &&
+                    ReadJsonField(root, "localSrvAddr", settings.localSrvAddr, why) &&
+                    ReadJsonField(root, "loginPassword", settings.loginPassword, why) &&
+                    ReadJsonField(root, "adsGameId", settings.adsGameId, why) &&
+                    ReadJsonField(root, "embeddedServer", settings.embeddedServer, why) &&
                     ReadPort(root, "httpPort", settings.httpPort, why) &&
                     ReadPort(root, "gamePort", settings.gamePort, why);
     if (!ok) {

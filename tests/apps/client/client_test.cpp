@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <csignal>
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -24,8 +28,10 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     RunResult Run(const std::string& arguments) {
-        const std::string command = std::string("'") + BLASTGRID_CLIENT_BINARY + "' " + arguments +
-                                    " --settings '" + (dir / "settings.json").string() + "' 2>&1";
+        // The embedded server keeps its world in the data folder: this test's own.
+        const std::string command = "XDG_DATA_HOME='" + dir.string() + "' '" +
+                                    BLASTGRID_CLIENT_BINARY + "' " + arguments + " --settings '" +
+                                    (dir / "settings.json").string() + "' 2>&1";
         RunResult result;
         FILE* pipe = ::popen(command.c_str(), "r");
         if (pipe == nullptr) {
@@ -63,8 +69,10 @@ TEST_F(ClientTest, HeadlessFramesWriteADumpWithEveryKey) {
     }
     EXPECT_EQ(state["settings"], (dir / "settings.json").string());
     ASSERT_FALSE(state["log"].empty());
-    EXPECT_TRUE(
-        state["log"][0].get<std::string>().starts_with("[info] blastgrid headless at 60 fps"));
+    const auto& log = state["log"];
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const nlohmann::json& line) {
+        return line.get<std::string>().starts_with("[info] blastgrid headless at 60 fps");
+    })) << log.dump();
 }
 
 TEST_F(ClientTest, ScriptExitStatuses) {
@@ -108,6 +116,84 @@ TEST_F(ClientTest, BootsIntoLoginInTheLanguageAskedFor) {
     EXPECT_TRUE(state["msgbox"].is_null());
 }
 
+// What a new player's first run does: name the player and enter the game.
+constexpr const char* kNamingScript = R"(wait-form Assets/ProjectRes/UI/UISetNamePanel.morv
+type UISetNamePanel/NameField Ada
+press UISetNamePanel/ConfirmBtn
+wait-procedure ProcedureGame
+)";
+
+// The record is the one the server sent at login: a new player's name is still "nil" there.
+void ExpectPlayerInTheGame(const fs::path& dump, const std::string& name) {
+    std::ifstream in(dump);
+    const auto state = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(state.is_object());
+    EXPECT_EQ(state["procedure"], "ProcedureGame");
+    EXPECT_TRUE(state["forms"].empty()) << state["forms"].dump();
+    const auto& player = state["player"];
+    ASSERT_TRUE(player.is_object()) << state.dump();
+    EXPECT_EQ(player["Name"], name);
+    EXPECT_GE(player["RoleID"].get<int>(), 1);
+    EXPECT_GT(player["Speed"].get<double>(), 0.0);
+    EXPECT_GT(player["Power"].get<int>(), 0);
+    EXPECT_GT(player["Count"].get<int>(), 0);
+}
+
+TEST_F(ClientTest, NewPlayerIsNamedOnTheEmbeddedServerAndKeepsTheNameNextTime) {
+    const fs::path dump = dir / "state.json";
+    const RunResult first =
+        Run("--headless --script '" +
+            Script(std::string(kNamingScript) + "dump-state \"" + dump.string() + "\"\n").string() +
+            "'");
+    ASSERT_EQ(first.status, 0) << first.output;
+    ExpectPlayerInTheGame(dump, "nil");
+    EXPECT_TRUE(fs::exists(dir / "blastgrid" / "server.db"));
+
+    // Same device, same world on disk: the name is known and the dialog does not come.
+    const RunResult second = Run(
+        "--headless --script '" +
+        Script("wait-procedure ProcedureGame\ndump-state \"" + dump.string() + "\"\n").string() +
+        "'");
+    ASSERT_EQ(second.status, 0) << second.output;
+    ExpectPlayerInTheGame(dump, "Ada");
+}
+
+TEST_F(ClientTest, OutsideServerIsUsedInsteadOfTheEmbeddedOne) {
+    // A server of its own, on ports the system picks: it prints its process id (the shell's,
+    // kept by exec), then the two ports.
+    const std::string serverCommand = std::string("echo $$; exec '") + BLASTGRID_SERVER_BINARY +
+                                      "' --http-port 0 --game-port 0 --db :memory: 2>/dev/null";
+    FILE* server = ::popen(serverCommand.c_str(), "r");
+    ASSERT_NE(server, nullptr);
+    std::array<char, 128> line{};
+    int pid = 0;
+    int httpPort = 0;
+    int gamePort = 0;
+    if (std::fgets(line.data(), line.size(), server) != nullptr) {
+        pid = std::atoi(line.data());
+    }
+    ASSERT_GT(pid, 0);
+    while ((httpPort == 0 || gamePort == 0) &&
+           std::fgets(line.data(), line.size(), server) != nullptr) {
+        std::sscanf(line.data(), "http 127.0.0.1:%d", &httpPort);
+        std::sscanf(line.data(), "game 127.0.0.1:%d", &gamePort);
+    }
+    ASSERT_GT(httpPort, 0);
+    ASSERT_GT(gamePort, 0);
+    const fs::path dump = dir / "state.json";
+    const RunResult run =
+        Run("--headless --server 127.0.0.1 --http-port " + std::to_string(httpPort) +
+            " --game-port " + std::to_string(gamePort) + " --script '" +
+            Script(std::string(kNamingScript) + "dump-state \"" + dump.string() + "\"\n").string() +
+            "'");
+    ::kill(pid, SIGTERM);
+    ::pclose(server);
+    ASSERT_EQ(run.status, 0) << run.output;
+    ExpectPlayerInTheGame(dump, "nil");
+    EXPECT_FALSE(fs::exists(dir / "blastgrid" / "server.db"));
+    EXPECT_EQ(run.output.find("embedded server"), std::string::npos) << run.output;
+}
+
 TEST_F(ClientTest, RefusedScriptRunsNothing) {
     const fs::path dump = dir / "state.json";
     const RunResult run = Run("--headless --dump-state '" + dump.string() + "' --script '" +
@@ -123,6 +209,8 @@ TEST_F(ClientTest, BadOptionsAreRefused) {
         {"--headless --fps 0", "--fps"},
         {"--headless --device-id 'two words'", "device id"},
         {"--headless --assets /nonexistent/blastgrid", "--assets"},
+        {"--headless --server example.org", "--server"},
+        {"--headless --http-port 8080", "--http-port requires --server"},
     };
     for (const auto& [arguments, says] : cases) {
         const RunResult run = Run(arguments);

@@ -5,6 +5,7 @@
 
 #include <asio.hpp>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/network/packet_codec.h"
@@ -36,6 +37,17 @@ public:
         return frame;
     }
     void Close() { socket_.close(); }
+
+    // A whole frame cut into its message id and body.
+    struct Frame {
+        int id = 0;
+        std::string body;
+    };
+    static Frame Split(const Bytes& frame) {
+        const std::size_t payload = PacketCodec::kHeaderLength;
+        const int id = frame[payload] | (frame[payload + 1] << 8);
+        return {id, std::string(frame.begin() + payload + PacketCodec::kIdSize, frame.end())};
+    }
 
 private:
     asio::io_context io_;

@@ -15,6 +15,7 @@
 #include "framework/ui/ui_form.h"
 #include "game/network/network_channel_helper.h"
 #include "game/procedures/game_launcher.h"
+#include "game/services/build_settings.h"
 #include "game/ui/msg_box_manager.h"
 #include "game/ui/ui_group_helper.h"
 #include "game/ui/ui_loading.h"
@@ -109,6 +110,9 @@ protected:
             settings << R"({"Setting.Language": "English"})";
         }
         host_.Framework().Settings().Load();
+        // Loopback, but not where a server of another test may listen: login fails at once.
+        build_.remoteSrvAddr = build_.localSrvAddr = "127.0.0.3";
+        host_.App().services().Provide(&build_);
         launcher_.emplace(host_.Framework(), host_.Scene(), host_.Registry());
         launcher_->Start();
     }
@@ -125,6 +129,7 @@ protected:
 
     std::string Procedure() { return host_.Framework().Procedures().CurrentProcedureName(); }
 
+    BuildSettings build_;
     GameHost host_;
     std::optional<GameLauncher> launcher_;
 };
@@ -159,7 +164,6 @@ TEST_F(BootTest, ReachesLoginWithTablesDictionaryAndLoadingScreen) {
     EXPECT_EQ(dialog->CachedCanvas()->sortingOrder, 90000);
     const nlohmann::json loading = GameLauncher::LoadingSection();
     EXPECT_EQ(loading["visible"], true);
-    EXPECT_TRUE(log.Contains("info ProcedureLogin: login is not built yet; the client waits here"));
 }
 
 TEST_F(BootTest, ANetworkErrorShowsTheLocalizedBoxAndOkRestarts) {

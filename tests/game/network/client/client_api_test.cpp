@@ -25,16 +25,8 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = TestPeer::Bytes;
 
-struct Frame {
-    int id = 0;
-    std::string body;
-};
-
-Frame Split(const Bytes& frame) {
-    const std::size_t payload = PacketCodec::kHeaderLength;
-    const int id = frame[payload] | (frame[payload + 1] << 8);
-    return {id, std::string(frame.begin() + payload + PacketCodec::kIdSize, frame.end())};
-}
+using Frame = TestPeer::Frame;
+constexpr auto Split = &TestPeer::Split;
 
 // A headless game whose channel "main" is connected to a loopback peer.
 class ClientAPIFixture : public ::testing::Test {
