@@ -1,5 +1,9 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -192,6 +196,35 @@ TEST_F(ClientTest, OutsideServerIsUsedInsteadOfTheEmbeddedOne) {
     ExpectPlayerInTheGame(dump, "nil");
     EXPECT_FALSE(fs::exists(dir / "blastgrid" / "server.db"));
     EXPECT_EQ(run.output.find("embedded server"), std::string::npos) << run.output;
+}
+
+TEST_F(ClientTest, TakenPortsAreReplacedByFreeOnesAndTheClientFollows) {
+    // Hold a port, then build the client to use it for both services.
+    const int held = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(held, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(held, 1), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(held, reinterpret_cast<sockaddr*>(&address), &length);
+    const int port = ntohs(address.sin_port);
+
+    const fs::path assets = dir / "assets";
+    fs::copy(fs::path(BLASTGRID_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
+    std::ofstream(assets / "config" / "client.json")
+        << R"({"loginPassword": "Bg7kQ2mX9pLd", "embeddedServer": true, "httpPort": )" << port
+        << R"(, "gamePort": )" << port << "}";
+    const RunResult run =
+        Run("--headless --assets '" + assets.string() + "' --script '" +
+            Script("wait-form Assets/ProjectRes/UI/UISetNamePanel.morv\n").string() + "'");
+    ::close(held);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("ports " + std::to_string(port) + " and " + std::to_string(port) +
+                              " are not free; taking free ones"),
+              std::string::npos)
+        << run.output;
 }
 
 TEST_F(ClientTest, RefusedScriptRunsNothing) {
