@@ -10,13 +10,13 @@
 
 #include "game/network/packet_codec.h"
 #include "game/world/rules/cell_rules.h"
+#include "game/world/rules/player_name.h"
 #include "ptm/baseMsg.pb.h"
 #include "ptm/cmd.pb.h"
 #include "ptm/game.pb.h"
 #include "ptm/lobby.pb.h"
 #include "server/aoi_record.h"
 #include "server/game_version.h"
-#include "server/player_name.h"
 #include "server/property_writer.h"
 #include "server/wire_helpers.h"
 
@@ -231,7 +231,7 @@ void World::OnCheckVersion(Player& player, const Message& msg) {
 void World::OnSetPlayerName(Player& player, const Message& msg) {
     const auto* req = DynamicCastToGenerated<ptm::SetPlayerNameReq>(&msg);
     const std::string name = PlayerName::Trim(req != nullptr ? req->playername() : "");
-    ptm::ESrvErrCode code = PlayerName::CheckLength(name);
+    ptm::ESrvErrCode code = PlayerName::IsValidLength(name) ? ptm::NoneError : ptm::ErrorNameLen;
     if (code == ptm::NoneError) {
         switch (store_.SetName(player.account.DBID, name)) {
             case AccountStore::NameResult::Ok:

@@ -10,13 +10,14 @@
 #include "engine/ui/input_field.h"
 #include "game/network/event_helper.h"
 #include "game/ui/ui_form_base.h"
+#include "game/world/rules/player_name.h"
 
 // The naming dialog: checks the typed name's length and sends it to the server; the server's
 // plain acknowledgement closes it.
 class UISetNamePanel final : public engine::Cloneable<UISetNamePanel, UIFormBase> {
 public:
-    static constexpr int minNameLength = 2;
-    static constexpr int maxNameLength = 6;
+    static constexpr int minNameLength = PlayerName::kMinLength;
+    static constexpr int maxNameLength = PlayerName::kMaxLength;
 
     // Set in the layout.
     engine::Ref<engine::InputField> nameField;

@@ -1,4 +1,4 @@
-#include "server/player_name.h"
+#include "game/world/rules/player_name.h"
 
 #include <cstdint>
 #include <optional>
@@ -47,7 +47,7 @@ std::optional<CodePoint> Decode(std::string_view text, std::size_t at) {
     return CodePoint{value, size};
 }
 
-// The white space that the client's own trimming removes.
+// Unicode white space, the ideographic space of Chinese input methods included.
 bool IsWhiteSpace(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
@@ -88,9 +88,9 @@ int Utf16Length(std::string_view text) {
     return units;
 }
 
-ptm::ESrvErrCode CheckLength(std::string_view trimmed) {
+bool IsValidLength(std::string_view trimmed) {
     const int units = Utf16Length(trimmed);
-    return units >= kMinLength && units <= kMaxLength ? ptm::NoneError : ptm::ErrorNameLen;
+    return units >= kMinLength && units <= kMaxLength;
 }
 
 }  // namespace PlayerName
