@@ -22,12 +22,11 @@
 #include "ptm/baseMsg.pb.h"
 #include "ptm/cmd.pb.h"
 #include "ptm/game.pb.h"
+#include "tests/game/network/main_channel.h"
 #include "tests/game/network/test_peer.h"
 #include "tests/game/services/game_host.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 // The naming dialog open in "Dialog" of a headless game whose channel "main" leads to a
 // loopback peer, so that what the dialog sends can be read back.
@@ -43,18 +42,7 @@ protected:
         host_.Framework().Sound().AddSoundGroup("UI", 5);
         SoundConfigs::Init();
 
-        framework::NetworkChannel* channel = GameEntry::Network().CreateNetworkChannel(
-            ClientAPI::ChannelName, std::make_unique<NetworkChannelHelper>(GameEntry::Event()));
-        ASSERT_NE(channel, nullptr);
-        channel->Connect("127.0.0.1", peer_.Port());
-        peer_.Accept();
-        // The bound only keeps a broken build from hanging.
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!channel->Connected() && std::chrono::steady_clock::now() < deadline) {
-            host_.Frames(1);
-            std::this_thread::sleep_for(1ms);
-        }
-        ASSERT_TRUE(channel->Connected());
+        ASSERT_NE(ConnectMainChannel(host_, peer_), nullptr);
 
         serial_ =
             GameEntry::UI().OpenUIForm(AssetUtility::GetUIFormAsset("UISetNamePanel"), "Dialog");
@@ -144,32 +132,6 @@ TEST_F(UISetNamePanelTest, SendsTrimmedNamesOfTwoToSixCodeUnits) {
             EXPECT_TRUE(sent.empty());
         }
         EXPECT_EQ(WarningShown(), !c.sent.has_value());
-    }
-}
-
-TEST(UISetNamePanelNameTest, CountsUtf16CodeUnitsOfWellFormedText) {
-    struct Case {
-        const char* name;
-        bool valid;
-    };
-    const Case cases[] = {
-        {"ab", true},
-        {"\u00e9\u00e9", true},
-        {"\U0001F600\U0001F600\U0001F600", true},
-        {"\U0001F600\U0001F600\U0001F600a", false},
-        {"a", false},
-        {"\U0001F600", true},
-        {"", false},
-        {"ab\xff", false},
-        {"\xc0\xaf"
-         "ab",
-         false},
-        {"\xed\xa0\x80"
-         "ab",
-         false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(UISetNamePanel::IsValidName(c.name), c.valid) << c.name;
     }
 }
 

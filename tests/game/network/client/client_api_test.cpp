@@ -16,13 +16,13 @@
 #include "game/services/game_entry.h"
 #include "ptm/cmd.pb.h"
 #include "ptm/lobby.pb.h"
+#include "tests/game/network/main_channel.h"
 #include "tests/game/network/test_peer.h"
 #include "tests/game/services/game_host.h"
 #include "tests/support/log_capture.h"
 
 namespace {
 
-using namespace std::chrono_literals;
 using Bytes = TestPeer::Bytes;
 
 using Frame = TestPeer::Frame;
@@ -39,18 +39,8 @@ protected:
 
     // Creates the channel "main" and connects it to the given peer.
     framework::NetworkChannel& ConnectMain(TestPeer& peer) {
-        framework::NetworkChannel* channel = GameEntry::Network().CreateNetworkChannel(
-            ClientAPI::ChannelName, std::make_unique<NetworkChannelHelper>(GameEntry::Event()));
+        framework::NetworkChannel* channel = ConnectMainChannel(host, peer);
         EXPECT_NE(channel, nullptr);
-        channel->Connect("127.0.0.1", peer.Port());
-        peer.Accept();
-        // The bound only keeps a broken build from hanging.
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!channel->Connected() && std::chrono::steady_clock::now() < deadline) {
-            host.Frames(1);
-            std::this_thread::sleep_for(1ms);
-        }
-        EXPECT_TRUE(channel->Connected());
         return *channel;
     }
 

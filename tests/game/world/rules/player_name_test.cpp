@@ -42,6 +42,9 @@ TEST(PlayerName, LengthCountsUtf16CodeUnitsOfWellFormedText) {
     } cases[] = {
         {"A", 1, false},
         {"Ab", 2, true},
+        {"", 0, false},
+        {"\u00e9\u00e9", 2, true},
+        {"\U0001F600", 2, true},
         {"Abcdef", 6, true},
         {"Abcdefg", 7, false},
         {"六个中文字符", 6, true},
