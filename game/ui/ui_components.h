@@ -3,5 +3,5 @@
 #include "engine/asset/component_registry.h"
 
 // The game's component types for templates: the root object's GameEntry, the loading
-// screen, the message box and the drag panel.
+// screen, the message box, the naming dialog and the drag panel.
 void RegisterGameUIComponents(engine::ComponentRegistry& registry);
