@@ -23,7 +23,12 @@ for target in "${targets[@]}"; do
   "$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$scratch/$name/" \
     "$scratch/$name" "$seeds" 2>"$scratch/$name.log" || {
     tail -n 60 "$scratch/$name.log" >&2
-    echo "run-fuzzers: $name failed" >&2
+    # Keep the failing input: the scratch folder goes with this script.
+    kept="$dir/../fuzz-artifacts/$name"
+    mkdir -p "$kept"
+    cp "$scratch/$name"/crash-* "$scratch/$name"/leak-* "$scratch/$name"/oom-* \
+      "$scratch/$name"/timeout-* "$kept/" 2>/dev/null || true
+    echo "run-fuzzers: $name failed; its input is kept in $(cd "$kept" && pwd)" >&2
     exit 1
   }
   grep -E '^(#[0-9]+.*DONE|stat::number_of_executed_units)' "$scratch/$name.log" || true

@@ -16,7 +16,7 @@ public:
     // Wider or taller images are refused before they are decoded.
     static constexpr int kMaxSide = 8192;
 
-    // A PNG or JPEG file's bytes; null, with the reason in `error`, for anything else.
+    // A PNG file's bytes; null, with the reason in `error`, for anything else.
     static std::shared_ptr<const Texture> Decode(std::span<const std::uint8_t> bytes,
                                                  std::string& error);
 

@@ -71,19 +71,6 @@ TEST(TextureTest, DecodesPngToRgbaTopRowFirst) {
     EXPECT_EQ(std::vector<int>(p, p + 4), (std::vector<int>{250, 250, 250, 255}));
 }
 
-TEST(TextureTest, DecodesJpeg) {
-    std::vector<std::uint8_t> rgb(16 * 8 * 3, 128);
-    Bytes jpeg;
-    stbi_write_jpg_to_func(&Append, &jpeg, 16, 8, 3, rgb.data(), 90);
-    std::string error;
-    auto texture = Texture::Decode(jpeg, error);
-    ASSERT_NE(texture, nullptr) << error;
-    EXPECT_EQ(texture->Width(), 16);
-    EXPECT_EQ(texture->Height(), 8);
-    EXPECT_NEAR(At(*texture, 5, 5)[0], 128, 3);
-    EXPECT_EQ(At(*texture, 5, 5)[3], 255);
-}
-
 // A valid 1 x 1 PNG whose header then claims another size; the pixels are never reached.
 Bytes PngClaiming(std::uint32_t w, std::uint32_t h) {
     Bytes png = Png(1, 1, 4, {1, 2, 3, 4});
@@ -104,25 +91,11 @@ Bytes PngWithIdatOf(std::uint32_t length) {
     return png;
 }
 
-// A JPEG start, after leading fill bytes, with a Huffman table that lists more than 256
-// codes: 16 x 17 in full, or 2 x 192 before the file ends inside the code counts.
-Bytes JpegWithOversizedHuffmanTable(bool cut) {
-    const std::uint8_t perLength = cut ? 192 : 17;
-    const std::size_t codes = 16u * perLength;
-    const std::size_t length = 2 + 17 + codes;
-    Bytes jpeg = {0xFF,
-                  0xFF,
-                  0xD8,
-                  0xFF,
-                  0xC4,
-                  static_cast<std::uint8_t>(length >> 8),
-                  static_cast<std::uint8_t>(length & 0xFF),
-                  0x00};
-    jpeg.insert(jpeg.end(), 16, perLength);
-    jpeg.insert(jpeg.end(), codes, 1);
-    jpeg.insert(jpeg.end(), {0xFF, 0xD9});
-    if (cut)
-        jpeg.resize(8 + 2);
+// A small JPEG: a format this decoder does not take.
+Bytes Jpeg() {
+    std::vector<std::uint8_t> rgb(16 * 8 * 3, 128);
+    Bytes jpeg;
+    stbi_write_jpg_to_func(&Append, &jpeg, 16, 8, 3, rgb.data(), 90);
     return jpeg;
 }
 
@@ -136,16 +109,14 @@ TEST(TextureTest, RefusesWhatIsNoImageOrTooLarge) {
         const char* error;
     } cases[] = {
         {"empty", {}, "no image data"},
-        {"text", Bytes(text.begin(), text.end()), "not a PNG or JPEG image"},
+        {"text", Bytes(text.begin(), text.end()), "not a PNG image"},
         {"truncated png", truncated, "image does not decode"},
         {"too wide", PngClaiming(Texture::kMaxSide + 1, 1), "at most 8192 x 8192"},
         {"too tall", PngClaiming(4, 100000), "image of 4 x 100000 pixels is refused"},
         {"chunk claims more than the file", PngWithIdatOf(100),
          "image does not decode (outofdata)"},
+        {"jpeg", Jpeg(), "not a PNG image"},
         // Refused before a buffer of that size is made for it.
-        {"jpeg table of 272 codes", JpegWithOversizedHuffmanTable(false), "more than 256 codes"},
-        {"jpeg table cut by the end of the file", JpegWithOversizedHuffmanTable(true),
-         "more than 256 codes"},
         {"chunk claims a gigabyte", PngWithIdatOf(1u << 30), "image does not decode (outofmem)"},
     };
     for (const auto& c : cases) {

@@ -113,7 +113,7 @@ TEST_F(ResourceManagerTest, TexturesAreDecodedAndFilesThatAreNoImageFail) {
     EXPECT_EQ(log, (std::vector<std::string>{"ok Assets/Textures/checker.png t",
                                              "fail AssetError Assets/Config/Good.morv"}));
     EXPECT_EQ(lastError,
-              "texture 'Assets/Config/Good.morv': not a PNG or JPEG image (unknown image type)");
+              "texture 'Assets/Config/Good.morv': not a PNG image (unknown image type)");
     ASSERT_TRUE(last && last->texture);
     EXPECT_EQ(last->type, AssetType::Texture);
     EXPECT_EQ(last->texture->Width(), 2);

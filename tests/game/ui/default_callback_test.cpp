@@ -74,8 +74,8 @@ TEST_F(DefaultCallbackTest, AFileThatIsNoImageLogsOneLineThroughTheFailureCallba
     resources.Update();
     EXPECT_EQ(log.Lines(),
               (std::vector<std::string>{
-                  "error Assets/CMakeLists.txt : texture 'Assets/CMakeLists.txt': not a PNG or "
-                  "JPEG image (unknown image type)"}));
+                  "error Assets/CMakeLists.txt : texture 'Assets/CMakeLists.txt': not a PNG "
+                  "image (unknown image type)"}));
     EXPECT_EQ(material->GetTexture("_MainTex"), nullptr);
 }
 
