@@ -46,7 +46,9 @@ function(blastgrid_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE BLASTGRID_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   blastgrid_warnings(${name})
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
+  # A test that hangs (a peer that never answers) fails in two minutes, not at ctest's default.
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 120)
 endfunction()
 
 # blastgrid_benchmark(NAME [DEPS dep...])
