@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/virtual_display.h"
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -18,29 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-#if defined(__SANITIZE_ADDRESS__)
-// Mesa's GL driver and X libraries are unloaded before the leak check runs, so their own
-// leftovers show as leaks of unknown modules that no suppression can name. The engine's
-// pieces are leak-checked in their own tests.
-constexpr const char* kChildEnvironment = "ASAN_OPTIONS=detect_leaks=0 ";
-#else
-constexpr const char* kChildEnvironment = "";
-#endif
-
-bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "";
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-        const fs::path candidate = fs::path(dirs.substr(start, end - start)) / program;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
 
 struct Image {
     int width = 0, height = 0;
@@ -59,15 +38,14 @@ int Difference(const unsigned char* a, const unsigned char* b) {
 
 // The showroom in a 1280 x 720 window on a virtual X server, with Mesa's software GL.
 TEST(DemoSmokeTest, RendersTheShowroomWithItsTextsIntoAScreenshot) {
-    if (!OnPath("xvfb-run") || !OnPath("Xvfb"))
-        GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs xvfb and xauth)";
+    if (!VirtualDisplay::Available())
+        GTEST_SKIP() << VirtualDisplay::kMissing;
     const fs::path shot =
         fs::temp_directory_path() / ("demo-smoke-" + std::to_string(getpid()) + ".png");
     fs::remove(shot);
-    const std::string command =
-        std::string(kChildEnvironment) + "LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy " +
-        "xvfb-run -a -s '-screen 0 1280x720x24' '" + BLASTGRID_DEMO_BINARY +
-        "' --window 1280x720 --frames 20 --screenshot '" + shot.string() + "'";
+    const std::string command = VirtualDisplay::Command(
+        "SDL_AUDIODRIVER=dummy ", 1280, 720, BLASTGRID_DEMO_BINARY,
+        "--window 1280x720 --frames 20 --screenshot '" + shot.string() + "'");
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
 

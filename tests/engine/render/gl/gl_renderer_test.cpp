@@ -11,33 +11,13 @@
 
 #include "engine/platform/sdl/sdl_window.h"
 #include "engine/render/camera.h"
+#include "tests/support/virtual_display.h"
 
 namespace {
 
 using namespace engine;
 
 constexpr const char* kChildFlag = "BLASTGRID_GL_TEST_CHILD";
-
-#if defined(__SANITIZE_ADDRESS__)
-// Mesa's and X's own leftovers belong to modules unloaded before the leak check.
-constexpr const char* kChildEnvironment = "ASAN_OPTIONS=detect_leaks=0 ";
-#else
-constexpr const char* kChildEnvironment = "";
-#endif
-
-bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    const std::string dirs = path ? path : "";
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-        const auto candidate = std::filesystem::path(dirs.substr(start, end - start)) / program;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
 
 // Top-left red, top-right green, bottom-left blue, bottom-right white.
 std::shared_ptr<const Bitmap> Quadrants() {
@@ -145,13 +125,11 @@ TEST(GlRendererTest, DrawsTexturedUiQuadsAndMeshesAndFreesDeadTextures) {
         DrawTexturedUiAndMeshes();
         return;
     }
-    if (!OnPath("xvfb-run") || !OnPath("Xvfb"))
-        GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs xvfb and xauth)";
+    if (!VirtualDisplay::Available())
+        GTEST_SKIP() << VirtualDisplay::kMissing;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string command =
-        std::string(kChildEnvironment) + kChildFlag +
-        "=1 LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 640x480x24' '" + self +
-        "' --gtest_filter=GlRendererTest.*";
+    const std::string command = VirtualDisplay::Command(std::string(kChildFlag) + "=1 ", 640, 480,
+                                                        self, "--gtest_filter=GlRendererTest.*");
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
 }
