@@ -37,77 +37,73 @@ Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
 }
 
 namespace {
-void CollectChildren(const GameObject& obj, Component::Predicate pred, bool includeInactive,
-                     bool firstOnly, std::vector<Component*>& out) {
-    if (!includeInactive && !obj.ActiveInHierarchy())
-        return;
+
+// Visits the components of one object until visit returns true; true when it did.
+template <class Visit>
+bool VisitOwn(const GameObject& obj, Component::Predicate pred, Visit& visit) {
     for (const auto& c : obj.Components()) {
-        if (pred(c.get())) {
-            out.push_back(c.get());
-            if (firstOnly)
-                return;
-        }
+        if (pred(c.get()) && visit(c.get()))
+            return true;
     }
+    return false;
+}
+
+template <class Visit>
+bool VisitChildren(const GameObject& obj, Component::Predicate pred, bool includeInactive,
+                   Visit& visit) {
+    if (!includeInactive && !obj.ActiveInHierarchy())
+        return false;
+    if (VisitOwn(obj, pred, visit))
+        return true;
     for (Transform* child : obj.GetTransform().Children()) {
-        CollectChildren(child->GetGameObject(), pred, includeInactive, firstOnly, out);
-        if (firstOnly && !out.empty())
-            return;
+        if (VisitChildren(child->GetGameObject(), pred, includeInactive, visit))
+            return true;
+    }
+    return false;
+}
+
+// The matching components in scope, in search order, until visit returns true.
+template <class Visit>
+void VisitScope(const GameObject& obj, Component::Predicate pred, Component::Scope scope,
+                bool includeInactive, Visit visit) {
+    switch (scope) {
+        case Component::Scope::Self:
+            VisitOwn(obj, pred, visit);
+            break;
+        case Component::Scope::Children:
+            VisitChildren(obj, pred, includeInactive, visit);
+            break;
+        case Component::Scope::Parents:
+            for (const Transform* t = &obj.GetTransform(); t; t = t->Parent()) {
+                const GameObject& ancestor = t->GetGameObject();
+                if ((includeInactive || ancestor.ActiveInHierarchy()) &&
+                    VisitOwn(ancestor, pred, visit))
+                    break;
+            }
+            break;
     }
 }
+
 }  // namespace
 
 std::vector<Component*> GameObject::FindAll(Component::Predicate pred, Component::Scope scope,
                                             bool includeInactive) const {
     std::vector<Component*> out;
-    switch (scope) {
-        case Component::Scope::Self:
-            for (const auto& c : components_) {
-                if (pred(c.get()))
-                    out.push_back(c.get());
-            }
-            break;
-        case Component::Scope::Children:
-            CollectChildren(*this, pred, includeInactive, false, out);
-            break;
-        case Component::Scope::Parents:
-            for (const Transform* t = transform_; t; t = t->Parent()) {
-                const GameObject& obj = t->GetGameObject();
-                if (!includeInactive && !obj.ActiveInHierarchy())
-                    continue;
-                for (const auto& c : obj.components_) {
-                    if (pred(c.get()))
-                        out.push_back(c.get());
-                }
-            }
-            break;
-    }
+    VisitScope(*this, pred, scope, includeInactive, [&out](Component* c) {
+        out.push_back(c);
+        return false;
+    });
     return out;
 }
 
 Component* GameObject::Find(Component::Predicate pred, Component::Scope scope,
                             bool includeInactive) const {
-    if (scope == Component::Scope::Self) {
-        for (const auto& c : components_) {
-            if (pred(c.get()))
-                return c.get();
-        }
-        return nullptr;
-    }
-    if (scope == Component::Scope::Children) {
-        std::vector<Component*> out;
-        CollectChildren(*this, pred, includeInactive, true, out);
-        return out.empty() ? nullptr : out.front();
-    }
-    for (const Transform* t = transform_; t; t = t->Parent()) {
-        const GameObject& obj = t->GetGameObject();
-        if (!includeInactive && !obj.ActiveInHierarchy())
-            continue;
-        for (const auto& c : obj.components_) {
-            if (pred(c.get()))
-                return c.get();
-        }
-    }
-    return nullptr;
+    Component* found = nullptr;
+    VisitScope(*this, pred, scope, includeInactive, [&found](Component* c) {
+        found = c;
+        return true;
+    });
+    return found;
 }
 
 }  // namespace engine
