@@ -38,6 +38,17 @@ public:
     std::string closed;
 };
 
+// Sends the session proof of (uid, token) on a session, at a time.
+inline void SendProof(World& world, World::SessionId session, std::uint64_t uid,
+                      const std::string& token, Clock::time_point at) {
+    ptm::ClientVertifyReq req;
+    req.set_uid(uid);
+    req.set_token(token);
+    world.OnPacket(
+        session,
+        ProtoPacket(ptm::Cmd_ClientVertifyReq, std::make_shared<ptm::ClientVertifyReq>(req)), at);
+}
+
 struct Client {
     FakeLink link;
     World::SessionId session = 0;
@@ -77,10 +88,7 @@ protected:
         EXPECT_TRUE(login.has_value());
         Client& c = clients_.emplace_back();
         c.session = world_->Connect(c.link);
-        ptm::ClientVertifyReq req;
-        req.set_uid(login->UID);
-        req.set_token(login->Token);
-        Send(c, ptm::Cmd_ClientVertifyReq, req);
+        SendProof(*world_, c.session, login->UID, login->Token, now_);
         const std::vector<Received> replies = c.link.Take();
         EXPECT_EQ(replies.size(), 2u);
         if (replies.size() == 2) {

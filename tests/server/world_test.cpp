@@ -39,12 +39,7 @@ TEST_F(WorldTest, VerifySendsTheFullPropertyStreamOfANewAccount) {
     EXPECT_EQ(login->Token.size(), 32u);
     FakeLink link;
     const World::SessionId session = world_->Connect(link);
-    ptm::ClientVertifyReq req;
-    req.set_uid(login->UID);
-    req.set_token(login->Token);
-    world_->OnPacket(
-        session,
-        ProtoPacket(ptm::Cmd_ClientVertifyReq, std::make_shared<ptm::ClientVertifyReq>(req)), now_);
+    SendProof(*world_, session, login->UID, login->Token, now_);
     const std::vector<Received> replies = link.Take();
     ASSERT_EQ(replies.size(), 2u);
     EXPECT_EQ(replies[0].id, ptm::Cmd_ClientVertifySucceedRet);
@@ -75,13 +70,8 @@ TEST_P(VerifyRefusal, ClosesWithoutAnswering) {
     ASSERT_TRUE(login);
     FakeLink link;
     const World::SessionId session = world_->Connect(link);
-    ptm::ClientVertifyReq req;
-    req.set_uid(login->UID + (c.wrongUid ? 1 : 0));
-    req.set_token(c.wrongToken ? std::string(login->Token.size(), '0') : login->Token);
-    world_->OnPacket(
-        session,
-        ProtoPacket(ptm::Cmd_ClientVertifyReq, std::make_shared<ptm::ClientVertifyReq>(req)),
-        now_ + c.delay);
+    SendProof(*world_, session, login->UID + (c.wrongUid ? 1 : 0),
+              c.wrongToken ? std::string(login->Token.size(), '0') : login->Token, now_ + c.delay);
     EXPECT_TRUE(link.bytes.empty());
     EXPECT_FALSE(link.closed.empty());
 }
@@ -100,12 +90,7 @@ TEST_F(WorldTest, ASecondLoginMakesTheFirstTokenInvalid) {
     EXPECT_EQ(first->UID, second->UID);
     FakeLink link;
     const World::SessionId session = world_->Connect(link);
-    ptm::ClientVertifyReq req;
-    req.set_uid(first->UID);
-    req.set_token(first->Token);
-    world_->OnPacket(
-        session,
-        ProtoPacket(ptm::Cmd_ClientVertifyReq, std::make_shared<ptm::ClientVertifyReq>(req)), now_);
+    SendProof(*world_, session, first->UID, first->Token, now_);
     EXPECT_FALSE(link.closed.empty());
 }
 
@@ -526,13 +511,7 @@ TEST(WorldPersistence, NameAndRoleSurviveARestartOnTheSameFile) {
     const auto verify = [&](World& world, FakeLink& link) {
         const auto login = world.Login("device-a", now);
         const World::SessionId session = world.Connect(link);
-        ptm::ClientVertifyReq req;
-        req.set_uid(login->UID);
-        req.set_token(login->Token);
-        world.OnPacket(
-            session,
-            ProtoPacket(ptm::Cmd_ClientVertifyReq, std::make_shared<ptm::ClientVertifyReq>(req)),
-            now);
+        SendProof(world, session, login->UID, login->Token, now);
         return session;
     };
     {
