@@ -5,6 +5,7 @@
 #include "framework/network/network_channel.h"
 #include "game/network/msg_helper.h"
 #include "game/network/proto_packet.h"
+#include "game/services/constant.h"
 #include "game/services/game_entry.h"
 #include "ptm/cmd.pb.h"
 #include "ptm/lobby.pb.h"
@@ -20,7 +21,7 @@ framework::NetworkChannel* FindMainChannel() {
     if (!GameEntry::Ready()) {
         return nullptr;
     }
-    return GameEntry::Network().GetNetworkChannel(ClientAPI::ChannelName);
+    return GameEntry::Network().GetNetworkChannel(Constant::Network::MainChannel);
 }
 
 }  // namespace
@@ -49,7 +50,7 @@ framework::NetworkChannel* ClientAPI::LiveChannel() const {
 void ClientAPI::Send(int cmd, std::shared_ptr<google::protobuf::Message> message) {
     framework::NetworkChannel* channel = LiveChannel();
     if (channel == nullptr) {
-        spdlog::warn("ClientAPI: no channel \"{}\"; {} dropped", ChannelName,
+        spdlog::warn("ClientAPI: no channel \"{}\"; {} dropped", Constant::Network::MainChannel,
                      message ? message->GetDescriptor()->name() : std::to_string(cmd));
         return;
     }

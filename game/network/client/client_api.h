@@ -19,8 +19,6 @@ class NetworkChannel;
 // replies arrive as events.
 class ClientAPI {
 public:
-    static constexpr const char* ChannelName = "main";
-
     static ClientAPI& Instance();
     // Forgets the singleton, so that the next Instance looks the channel up again.
     static void Reset();

@@ -13,6 +13,7 @@
 #include "game/network/msg_helper.h"
 #include "game/network/network_channel_helper.h"
 #include "game/network/packet_codec.h"
+#include "game/services/constant.h"
 #include "game/services/game_entry.h"
 #include "ptm/cmd.pb.h"
 #include "ptm/lobby.pb.h"
@@ -209,7 +210,7 @@ TEST_F(ClientAPIFixture, AfterResetTheNextRequestGoesToTheNewChannel) {
     host.Frames(1);
     EXPECT_EQ(Split(oldPeer.ReadFrame()).id, ptm::Cmd_ReliveReq);
 
-    GameEntry::Network().DestroyNetworkChannel(ClientAPI::ChannelName);
+    GameEntry::Network().DestroyNetworkChannel(Constant::Network::MainChannel);
     ClientAPI::Reset();
     TestPeer newPeer;
     ConnectMain(newPeer);
@@ -261,7 +262,7 @@ TEST_F(ClientAPIFixture, ARequestAfterItsChannelWasDestroyedIsDropped) {
     TestPeer peer;
     ConnectMain(peer);
     ClientAPI::Instance().RequestRelive();
-    GameEntry::Network().DestroyNetworkChannel(ClientAPI::ChannelName);
+    GameEntry::Network().DestroyNetworkChannel(Constant::Network::MainChannel);
     LogCapture log;
     ClientAPI::Instance().RequestRelive();
     EXPECT_EQ(
