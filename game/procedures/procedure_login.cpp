@@ -41,11 +41,6 @@ void ShowBox(const std::string& content, std::function<void()> onOk) {
 
 }  // namespace
 
-ProcedureLogin::~ProcedureLogin() {
-    // The status thread writes into this procedure: it must be gone first.
-    statusClient.reset();
-}
-
 std::string ProcedureLogin::LoginBody(const std::string& deviceId, const std::string& password) {
     return "{\"User\":" + JsonString(deviceId) + ", \"Password\":" + JsonString(password) + "}";
 }

@@ -21,8 +21,6 @@ public:
     static constexpr const char* NewVersionText = "游戏有新的版本";
     static constexpr const char* StatusErrorText = "请求服务器状态错误";
 
-    ~ProcedureLogin() override;
-
     void OnEnter(framework::ProcedureManager& owner) override;
     void OnUpdate(framework::ProcedureManager& owner, float elapsedSeconds,
                   float realElapsedSeconds) override;
@@ -56,5 +54,6 @@ private:
     bool bLoginSuccessed = false;
     framework::NetworkChannel* mainChannel = nullptr;
     std::unique_ptr<EventHelper> eventHelper;
+    // Last, so that it goes first: the status request's thread writes into the members above.
     std::unique_ptr<framework::HttpClient> statusClient;
 };
