@@ -75,6 +75,7 @@ InputSystem::Pointer* InputSystem::FindPointer(int id) {
 void InputSystem::Process() {
     down_.fill(false);
     up_.fill(false);
+    padDown_.fill(false);
     text_.clear();
     events_.clear();
     for (InputSource* s : sources_)
@@ -104,6 +105,17 @@ void InputSystem::Apply(const InputEvent& e) {
             return;
         case InputEvent::Kind::Composition:
             composition_ = e.text.substr(0, kMaxTextBytes);
+            return;
+        case InputEvent::Kind::PadStick:
+            padStick_ = glm::clamp(e.position, Vector2(-1.0f), Vector2(1.0f));
+            return;
+        case InputEvent::Kind::PadButtonDown:
+            if (!padHeld_[static_cast<int>(e.padButton)])
+                padDown_[static_cast<int>(e.padButton)] = true;
+            padHeld_[static_cast<int>(e.padButton)] = true;
+            return;
+        case InputEvent::Kind::PadButtonUp:
+            padHeld_[static_cast<int>(e.padButton)] = false;
             return;
         default:
             break;

@@ -46,6 +46,9 @@ public:
     // What the input method is composing now (kept across frames until it changes).
     const std::string& Composition() const { return composition_; }
     const std::vector<InputEvent>& EventsThisFrame() const { return events_; }
+    // The gamepad's left stick, raw (no dead zone); (0, 0) without a pad.
+    Vector2 PadStick() const { return padStick_; }
+    bool GetPadButtonDown(PadButton button) const { return padDown_[static_cast<int>(button)]; }
     // Pointers held down now.
     const std::vector<Pointer>& Pointers() const { return pointers_; }
     Vector2 LastPointerPosition() const { return lastPointer_; }
@@ -68,6 +71,9 @@ private:
     std::array<bool, kKeyCount> held_{};
     std::array<bool, kKeyCount> down_{};
     std::array<bool, kKeyCount> up_{};
+    Vector2 padStick_{0.0f};
+    std::array<bool, kPadButtonCount> padHeld_{};
+    std::array<bool, kPadButtonCount> padDown_{};
     std::string text_;
     std::string composition_;
     std::vector<InputEvent> events_;

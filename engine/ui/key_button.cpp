@@ -9,7 +9,9 @@ namespace engine {
 
 void KeyButton::Update() {
     const auto* input = App().services().Get<InputSystem>();
-    if (!input || !input->GetKeyDown(key))
+    if (!input)
+        return;
+    if (!input->GetKeyDown(key) && !(padButton && input->GetPadButtonDown(*padButton)))
         return;
     if (Button* button = GetComponent<Button>())
         button->Press();

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <functional>
-
-#include "engine/math/math.h"
 #include "engine/scene/component.h"
+#include "engine/ui/stick_reporter.h"
 
 namespace engine {
 
@@ -12,15 +10,18 @@ namespace engine {
 // when all keys are let go.
 class KeyboardStick final : public Cloneable<KeyboardStick> {
 public:
-    using MoveCallback = std::function<void(const Vector2& direction, bool stop)>;
+    using MoveCallback = StickReporter::MoveCallback;
 
-    void SetCallback(MoveCallback callback) { callback_ = std::move(callback); }
+    // Only the arrows steer, leaving the letters to development keys.
+    bool arrowsOnly = false;
+
+    void SetCallback(MoveCallback callback) { reporter_.SetCallback(std::move(callback)); }
     void Update() override;
-    void OnDisable() override;
+    // Keys still held when the stick goes away must not leave the pawn walking.
+    void OnDisable() override { reporter_.Release(); }
 
 private:
-    MoveCallback callback_;
-    Vector2 last_{0.0f};
+    StickReporter reporter_;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/canvas_raycaster.h"
+#include "engine/ui/gamepad_stick.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/key_button.h"
@@ -120,8 +121,20 @@ void RegisterUiComponents(ComponentRegistry& registry) {
                        if (!key)
                            throw FieldError("expected a key name such as \"Space\" or \"E\"");
                        b.key = *key;
-                   }));
-    registry.Register<KeyboardStick>("KeyboardStick");
+                   }))
+        .Field("padButton", std::function<void(KeyButton&, const nlohmann::json&)>(
+                                [](KeyButton& b, const nlohmann::json& j) {
+                                    const std::string name = FieldReader<std::string>::Read(j);
+                                    if (name == "south")
+                                        b.padButton = PadButton::South;
+                                    else if (name == "east")
+                                        b.padButton = PadButton::East;
+                                    else
+                                        throw FieldError("expected \"south\" or \"east\"");
+                                }));
+    registry.Register<KeyboardStick>("KeyboardStick")
+        .Field("arrowsOnly", &KeyboardStick::arrowsOnly);
+    registry.Register<GamepadStick>("GamepadStick");
 }
 
 }  // namespace engine

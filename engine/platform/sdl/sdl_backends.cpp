@@ -20,6 +20,7 @@ std::unique_ptr<SdlBackends> SdlBackends::Create(Application& app, const Options
         b->audio_ = SdlAudioBackend::Create(options.audioChannels);
     if (!b->audio_)
         b->audio_ = std::make_unique<NullAudioBackend>(options.audioChannels);
+    b->gamepads_ = SdlGamepadSource::Create();
     SdlWindow* window = b->window_.get();
     b->pump_ = SystemRegistration(app, app.AddSystem(
                                            FrameStage::Input, stage_order::kWindowEvents,

@@ -4,6 +4,7 @@
 
 #include "engine/audio/audio_backend.h"
 #include "engine/core/application.h"
+#include "engine/platform/sdl/sdl_gamepad_source.h"
 #include "engine/platform/sdl/sdl_text_rasterizer.h"
 #include "engine/platform/sdl/sdl_window.h"
 #include "engine/render/gl/gl_renderer.h"
@@ -11,9 +12,9 @@
 namespace engine {
 
 // The windowed backends chosen once at start-up: SDL window and input, the GL renderer,
-// SDL_ttf text and the SDL mixer, or silence when muted or without an audio device. Pumps
-// the window's events at the start of each frame and quits the application when the window
-// is closed.
+// SDL_ttf text, game controllers and the SDL mixer, or silence when muted or without an audio
+// device. Pumps the window's events at the start of each frame and quits the application when the
+// window is closed.
 class SdlBackends {
 public:
     struct Options {
@@ -32,6 +33,8 @@ public:
     GlRenderer& Renderer() { return *renderer_; }
     SdlTextRasterizer& Text() { return *text_; }
     AudioBackend& Audio() { return *audio_; }
+    // Null when SDL's controller subsystem did not start: play goes on without pads.
+    SdlGamepadSource* Gamepads() { return gamepads_.get(); }
 
 private:
     SdlBackends() = default;
@@ -40,6 +43,7 @@ private:
     std::unique_ptr<GlRenderer> renderer_;
     std::unique_ptr<SdlTextRasterizer> text_;
     std::unique_ptr<AudioBackend> audio_;
+    std::unique_ptr<SdlGamepadSource> gamepads_;
     SystemRegistration pump_;
 };
 
