@@ -1,6 +1,8 @@
 #include "game/ui/ui_components.h"
 
 #include "game/services/game_entry.h"
+#include "game/ui/camera_follower.h"
+#include "game/ui/joystick.h"
 #include "game/ui/ui_drag_panel.h"
 #include "game/ui/ui_loading.h"
 #include "game/ui/ui_msg_box.h"
@@ -23,4 +25,9 @@ void RegisterGameUIComponents(engine::ComponentRegistry& registry) {
         .Reference("warningObj", &UISetNamePanel::warningObj)
         .Reference("confirmBtn", &UISetNamePanel::confirmBtn);
     registry.Register<UIDragPanel>("UIDragPanel").Field("zeroPivot", &UIDragPanel::zeroPivot);
+    registry.Register<Joystick>("Joystick")
+        .Reference("followerTran", &Joystick::followerTran)
+        .Field("moveMaxRadius", &Joystick::moveMaxRadius);
+    registry.Register<CameraFollower>("CameraFollower")
+        .Field("cameraHeight", &CameraFollower::cameraHeight);
 }
