@@ -7,6 +7,7 @@
 #include "engine/particles/particle_components.h"
 #include "engine/physics/physics_components.h"
 #include "engine/ui/ui_components.h"
+#include "game/network/client/movement_components.h"
 #include "game/ui/ui_components.h"
 
 namespace {
@@ -18,6 +19,7 @@ engine::ComponentRegistry& RegisterEngineComponents(engine::ComponentRegistry& r
     engine::RegisterParticleComponents(registry);
     engine::RegisterUiComponents(registry);
     RegisterGameUIComponents(registry);
+    RegisterMovementComponents(registry);
     return registry;
 }
 
@@ -53,6 +55,16 @@ ClientHost::ClientHost(const ClientOptions& options, std::shared_ptr<framework::
     input_.AddSource(scriptedInput_);
     if (sdl_)
         input_.AddSource(sdl_->Window());
+    if (sdl_ && sdl_->Gamepads())
+        input_.AddSource(*sdl_->Gamepads());
+    if (options.recordMoves) {
+        moves_ = MoveRecorder::Open(*options.recordMoves);
+        ok_ = ok_ && moves_ != nullptr;
+    }
+    if (moves_) {
+        launcher_.SetSessionHook(
+            [this](framework::Framework& framework) { moves_->Attach(framework.Events()); });
+    }
     app_.services().Provide(&stick_);
     app_.services().Provide(&device_);
     app_.services().Provide(&build_);
@@ -68,6 +80,8 @@ ClientHost::~ClientHost() {
     input_.RemoveSource(scriptedInput_);
     if (sdl_)
         input_.RemoveSource(sdl_->Window());
+    if (sdl_ && sdl_->Gamepads())
+        input_.RemoveSource(*sdl_->Gamepads());
 }
 
 engine::Window& ClientHost::ActiveWindow() {

@@ -28,6 +28,7 @@
 #include "framework/automation/script_runner.h"
 #include "framework/automation/scripted_stick.h"
 #include "framework/automation/state_dump.h"
+#include "game/network/client/move_recorder.h"
 #include "game/procedures/game_launcher.h"
 #include "game/services/build_settings.h"
 
@@ -40,6 +41,8 @@ struct ClientOptions {
     std::optional<std::string> language;
     // Where the login goes, with the ports the embedded server took.
     BuildSettings build;
+    // Where every received MoveUpdate is written with its arrival time; none when empty.
+    std::optional<std::filesystem::path> recordMoves;
     // A window, GL, SDL text and audio and the real clock; headless when empty.
     std::optional<engine::SdlBackends::Options> windowed;
 };
@@ -59,7 +62,8 @@ public:
     framework::StateDump& Dump() { return dump_; }
     framework::ScriptRunner& Runner() { return runner_; }
 
-    // False when the windowed backends could not start (logged).
+    // False when the windowed backends could not start or the move recording cannot be
+    // written (logged).
     bool Ok() const { return ok_; }
     void Start();
 
@@ -93,4 +97,5 @@ private:
     framework::StateDump dump_;
     framework::ScriptRunner runner_;
     GameLauncher launcher_;
+    std::unique_ptr<MoveRecorder> moves_;
 };

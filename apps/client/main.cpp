@@ -85,6 +85,9 @@ int main(int argc, char** argv) {
         });
     cli.add_option("--language", language,
                    "language to start in (ChineseSimplified, ChineseTraditional, English, Korean)");
+    std::optional<std::string> recordMoves;
+    cli.add_option("--record-moves", recordMoves,
+                   "write every received MoveUpdate with its arrival time to FILE");
     std::optional<std::string> server;
     std::optional<std::uint16_t> httpPort;
     std::optional<std::uint16_t> gamePort;
@@ -166,6 +169,8 @@ int main(int argc, char** argv) {
                                                 : std::filesystem::path(settingsFile);
     options.deviceId = deviceId;
     options.language = language;
+    if (recordMoves)
+        options.recordMoves = *recordMoves;
     if (!headless)
         options.windowed = windowed;
 

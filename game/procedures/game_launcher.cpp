@@ -57,6 +57,9 @@ void GameLauncher::Install(framework::Framework& framework,
     procedures.AddProcedure(std::make_unique<ProcedureLogin>());
     procedures.AddProcedure(std::make_unique<ProcedureLobby>());
     procedures.AddProcedure(std::make_unique<ProcedureGame>());
+    if (sessionHook_) {
+        sessionHook_(framework);
+    }
     procedures.StartProcedure<ProcedureInit>();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/asset/component_registry.h"
@@ -24,6 +26,10 @@ public:
     GameLauncher& operator=(const GameLauncher&) = delete;
 
     void Start();
+    // Run at the end of every start of the procedure chain, with the new session's managers.
+    void SetSessionHook(std::function<void(framework::Framework&)> hook) {
+        sessionHook_ = std::move(hook);
+    }
     // Fills the dump's "player", "tables", "loading" and "msgbox".
     void AddDumpSections(framework::StateDump& dump) const;
 
@@ -41,4 +47,5 @@ private:
     engine::Scene& scene_;
     const engine::ComponentRegistry& registry_;
     engine::Ref<engine::GameObject> root_;
+    std::function<void(framework::Framework&)> sessionHook_;
 };
