@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
                    "language to start in (ChineseSimplified, ChineseTraditional, English, Korean)");
     std::optional<std::string> recordMoves;
     cli.add_option("--record-moves", recordMoves,
-                   "write every received MoveUpdate with its arrival time to FILE");
+                   "write every received MoveUpdate with its arrival time to FILE")
+        ->excludes("--demo");
     std::optional<std::string> server;
     std::optional<std::uint16_t> httpPort;
     std::optional<std::uint16_t> gamePort;

@@ -12,6 +12,7 @@
 #include "game/services/game_entry.h"
 #include "game/services/player_data.h"
 #include "game/services/xml_localization_helper.h"
+#include "game/ui/camera_follower.h"
 #include "game/ui/msg_box_manager.h"
 #include "game/ui/ui_group_helper.h"
 #include "game/ui/ui_loading.h"
@@ -93,6 +94,7 @@ void GameLauncher::AddDumpSections(framework::StateDump& dump) const {
     dump.SetSection("tables", &GameLauncher::TablesSection);
     dump.SetSection("loading", &GameLauncher::LoadingSection);
     dump.SetSection("msgbox", &GameLauncher::MsgBoxSection);
+    dump.SetSection("camera", [this] { return CameraSection(scene_); });
 }
 
 nlohmann::json GameLauncher::PlayerSection() {
@@ -133,6 +135,18 @@ nlohmann::json GameLauncher::LoadingSection() {
     return {{"visible", loading->Visible()},
             {"progress", loading->Value()},
             {"caption", loading->CaptionText()}};
+}
+
+nlohmann::json GameLauncher::CameraSection(const engine::Scene& scene) {
+    const auto* follower = scene.FindObjectOfType<CameraFollower>();
+    if (follower == nullptr) {
+        return nullptr;
+    }
+    const engine::Vector3 p = follower->GetTransform().Position();
+    const engine::Vector3 e = follower->GetTransform().EulerAngles();
+    return {{"position", {p.x, p.y, p.z}},
+            {"euler", {e.x, e.y, e.z}},
+            {"following", follower->Following()}};
 }
 
 nlohmann::json GameLauncher::MsgBoxSection() {

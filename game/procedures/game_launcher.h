@@ -30,7 +30,7 @@ public:
     void SetSessionHook(std::function<void(framework::Framework&)> hook) {
         sessionHook_ = std::move(hook);
     }
-    // Fills the dump's "player", "tables", "loading" and "msgbox".
+    // Fills the dump's "player", "tables", "loading", "msgbox" and "camera".
     void AddDumpSections(framework::StateDump& dump) const;
 
     // The local player's record once the server has sent it; null before.
@@ -38,6 +38,9 @@ public:
     static nlohmann::json TablesSection();
     static nlohmann::json LoadingSection();
     static nlohmann::json MsgBoxSection();
+    // The game camera's follower: position, Euler angles and whether it follows a pawn; null
+    // without one.
+    static nlohmann::json CameraSection(const engine::Scene& scene);
 
 private:
     void Install(framework::Framework& framework, framework::ProcedureManager& procedures);
