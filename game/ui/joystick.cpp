@@ -2,6 +2,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/time.h"
+#include "engine/input/input_system.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/gamepad_stick.h"
 #include "engine/ui/keyboard_stick.h"
@@ -53,6 +54,11 @@ void Joystick::Update() {
 }
 
 void Joystick::OnDisable() {
+    // A finger still on the stick must neither keep the pawn walking nor reach a stick that
+    // is gone.
+    if (auto* input = App().services().Get<engine::InputSystem>()) {
+        input->Forget(*this);
+    }
     if (fingerDown_) {
         OnPointerUp({});
     }

@@ -104,6 +104,13 @@ void MoveComponent::Update() {
     }
 }
 
+void MoveComponent::LateUpdate() {
+    if (playedPose_) {
+        GetTransform().SetPositionAndRotation(playedPose_->first, playedPose_->second);
+        playedPose_.reset();
+    }
+}
+
 bool MoveComponent::OwnerMayMove() const {
     return owner->IsLive() && owner->CanMove();
 }
@@ -171,7 +178,8 @@ void MoveComponent::UpdateRemote() {
     // The server relays no moves for frozen or dead pawns; they must not slide on.
     syncBuffer->SetExtrapolationHeld(owner->State() != 0);
     syncBuffer->UpdatePlayback(GetTime().DeltaTime());
-    GetTransform().SetPositionAndRotation(syncBuffer->Position(), syncBuffer->Rotation());
+    playedPose_.emplace(syncBuffer->Position(), syncBuffer->Rotation());
+    GetTransform().SetPositionAndRotation(playedPose_->first, playedPose_->second);
     SetBodyVelocity(syncBuffer->HoldsAtLastKeyframe() ? engine::vec3::Zero
                                                       : syncBuffer->Velocity());
 }

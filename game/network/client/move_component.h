@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 
 #include "engine/math/math.h"
 #include "engine/physics/rigid_body.h"
@@ -25,6 +26,9 @@ public:
     bool IsMove() const { return !bStopMove || !bArrived; }
 
     void Update() override;
+    // A remote pawn is shown at its played-back pose, not where this frame's physics steps
+    // carried its body along the velocity.
+    void LateUpdate() override;
 
     bool bPlayer = false;
     MoveOwner* owner = nullptr;
@@ -45,4 +49,6 @@ private:
     void UpdateLocal();
     void SyncMove();
     void UpdateRemote();
+
+    std::optional<std::pair<engine::Vector3, engine::Quaternion>> playedPose_;
 };

@@ -213,4 +213,17 @@ TEST_F(JoystickTest, WithDevelopmentKeysOnlyTheArrowsSteer) {
     EXPECT_EQ(calls[0].direction, Vector2(-1, 0));
 }
 
+TEST_F(JoystickTest, AStickThatGoesAwayUnderAFingerStopsThePawnOnce) {
+    Listen();
+    script.Enqueue(InputEvent::PointerDown(1, origin + Vector2(50, 0)));
+    app.RunFrames(1);
+    ASSERT_EQ(calls.size(), 1u);
+    stick->GetGameObject().SetActive(false);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(calls[1].stop);
+    script.Enqueue(InputEvent::PointerUp(1, origin + Vector2(50, 0)));
+    app.RunFrames(1);
+    EXPECT_EQ(calls.size(), 2u) << "the lifted finger no longer reaches the stick";
+}
+
 }  // namespace

@@ -196,11 +196,19 @@ TEST_F(MoveComponentTest, ARemotePawnPlaysTheUpdatesBack) {
     EXPECT_NEAR(move.GetTransform().Position().x, 4.0f, 1e-4f);
     EXPECT_NEAR(move.GetTransform().EulerAngles().y, 90.0f, 1e-3f);
     Seconds(0.5f);
-    // Waits the target latency, then runs on along the reported velocity; the physics steps
-    // of each frame carry the body on by that velocity.
+    // Waits the target latency, then runs on along the reported velocity; shown where the
+    // playback is, whatever the frame's physics steps did with the body.
     const float played = 31.0f / 60.0f;
-    EXPECT_NEAR(move.syncBuffer->Position().x, 4.0f + 5.0f * (played - 0.075f), 1e-3f);
-    EXPECT_NEAR(move.GetTransform().Position().x, move.syncBuffer->Position().x, 0.2f + 1e-3f);
+    EXPECT_NEAR(move.GetTransform().Position().x, 4.0f + 5.0f * (played - 0.075f), 1e-3f);
+    std::vector<float> steps;
+    for (int i = 0; i < 12; ++i) {
+        const float before = move.GetTransform().Position().x;
+        host.Frames(1);
+        steps.push_back(move.GetTransform().Position().x - before);
+    }
+    for (float step : steps) {
+        EXPECT_NEAR(step, 5.0f / 60.0f, 1e-4f) << "an even step every frame";
+    }
     EXPECT_NEAR(move.rigidBody->Velocity().x, 5.0f, 1e-4f);
     EXPECT_TRUE(move.IsMove());
 }
