@@ -237,11 +237,13 @@ Figures Play(const std::vector<Sent>& arrivals, const std::vector<std::pair<doub
             offPath.empty() ? 0 : *std::max_element(offPath.begin(), offPath.end())};
 }
 
-void Report(benchmark::State& state, const Figures& f) {
+void Report(benchmark::State& state, const Figures& f, bool pathKnown) {
     state.counters["excess_p99"] = f.excessP99;
     state.counters["excess_max"] = f.excessMax;
-    state.counters["offpath_p99"] = f.offPathP99;
-    state.counters["offpath_max"] = f.offPathMax;
+    if (pathKnown) {
+        state.counters["offpath_p99"] = f.offPathP99;
+        state.counters["offpath_max"] = f.offPathMax;
+    }
 }
 
 const Stream& Generated() {
@@ -263,7 +265,7 @@ void BM_GeneratedPlayback(benchmark::State& state) {
     for (auto _ : state) {
         f = Play(arrivals, Generated().path, TuningOf(state, 1));
     }
-    Report(state, f);
+    Report(state, f, true);
 }
 
 std::string g_recorded;
@@ -293,7 +295,7 @@ void BM_RecordedPlayback(benchmark::State& state) {
     for (auto _ : state) {
         f = Play(busiest->second, {}, TuningOf(state, 0));
     }
-    Report(state, f);
+    Report(state, f, false);
     state.counters["updates"] = static_cast<double>(busiest->second.size());
 }
 
