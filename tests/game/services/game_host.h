@@ -10,6 +10,8 @@
 #include "engine/audio/null_audio_backend.h"
 #include "engine/core/application.h"
 #include "engine/core/simulated_clock.h"
+#include "engine/physics/physics_components.h"
+#include "engine/physics/physics_system.h"
 #include "engine/render/null_renderer.h"
 #include "engine/render/null_window.h"
 #include "engine/render/render_system.h"
@@ -30,6 +32,7 @@ public:
           render_(app_, renderer_, window_),
           ui_(app_, window_, render_),
           tweens_(app_),
+          physics_(app_),
           scene_(app_),
           framework_(app_, scene_, Register(registry_), audio_, dir_ / "assets",
                      dir_ / "settings.json") {}
@@ -46,6 +49,7 @@ public:
     engine::Scene& Scene() { return scene_; }
     engine::NullWindow& Window() { return window_; }
     engine::NullAudioBackend& Audio() { return audio_; }
+    engine::PhysicsSystem& Physics() { return physics_; }
     const engine::ComponentRegistry& Registry() const { return registry_; }
     framework::Framework& Framework() { return framework_; }
     std::filesystem::path AssetDir() const { return dir_ / "assets"; }
@@ -78,6 +82,7 @@ private:
     static const engine::ComponentRegistry& Register(engine::ComponentRegistry& registry) {
         engine::RegisterBuiltinComponents(registry);
         engine::RegisterUiComponents(registry);
+        engine::RegisterPhysicsComponents(registry);
         RegisterGameUIComponents(registry);
         return registry;
     }
@@ -90,6 +95,7 @@ private:
     engine::UiSystem ui_;
     engine::NullAudioBackend audio_;
     engine::TweenManager tweens_;
+    engine::PhysicsSystem physics_;
     engine::ComponentRegistry registry_;
     engine::Scene scene_;
     framework::Framework framework_;

@@ -36,6 +36,8 @@ protected:
         stick->followerTran = knob.GetComponent<engine::RectTransform>();
         app.RunFrames(1);
     }
+    // The scene goes after the fixture's members; its stick must not report into them.
+    ~JoystickTest() override { stick->RegisterMoveCallBack({}); }
 
     void Listen() {
         stick->RegisterMoveCallBack([this](const Vector2& d, bool stop) {

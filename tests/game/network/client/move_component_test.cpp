@@ -7,7 +7,6 @@
 
 #include "engine/physics/box_collider.h"
 #include "engine/physics/circle_collider.h"
-#include "engine/physics/physics_system.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "game/network/client/client_api.h"
@@ -71,7 +70,6 @@ protected:
     }
 
     GameHost host;
-    engine::PhysicsSystem physics{host.App()};
     TestPeer peer;
     TestOwner owner;
 };
