@@ -72,13 +72,14 @@ protected:
             input.RemoveSource(*source);
     }
 
+    // Before the scene, whose sticks still report a release when it goes.
+    std::vector<Call> calls;
+    int presses = 0;
     engine::Application app;
     engine::InputSystem input{app};
     engine::Scene scene{app};
     std::unique_ptr<engine::SdlGamepadSource> source;
     engine::Button* button = nullptr;
-    std::vector<Call> calls;
-    int presses = 0;
 };
 
 TEST_F(SdlGamepadSourceTest, APluggedPadSteersClicksAndStopsWhenUnplugged) {
