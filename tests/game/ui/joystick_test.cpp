@@ -5,10 +5,15 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/asset/component_registry.h"
+#include "engine/asset/template_loader.h"
 #include "engine/input/key.h"
+#include "engine/ui/gamepad_stick.h"
 #include "engine/ui/image.h"
 #include "engine/ui/keyboard_stick.h"
+#include "engine/ui/ui_components.h"
 #include "framework/automation/scripted_stick.h"
+#include "game/ui/ui_components.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 namespace {
@@ -213,6 +218,28 @@ TEST_F(JoystickTest, WithDevelopmentKeysOnlyTheArrowsSteer) {
     app.RunFrames(1);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].direction, Vector2(-1, 0));
+}
+
+TEST_F(JoystickTest, FromALayoutItFindsItsKnobAndTakesKeyAndPadSticks) {
+    engine::ComponentRegistry registry;
+    engine::RegisterUiComponents(registry);
+    RegisterGameUIComponents(registry);
+    engine::TemplateLoader loader(registry, scene.Layers());
+    auto made = loader.Parse(R"({"name": "Stick", "components": [{"type": "RectTransform"},
+        {"type": "Joystick", "fields": {"followerTran": "Knob", "moveMaxRadius": 64}}],
+        "children": [{"name": "Knob", "components": [{"type": "RectTransform"}]}]})",
+                             "Stick.morv");
+    ASSERT_TRUE(made) << made.error;
+    engine::GameObject& root = made.value->Instantiate(scene);
+    auto* joystick = root.GetComponent<Joystick>();
+    ASSERT_NE(joystick, nullptr);
+    EXPECT_FLOAT_EQ(joystick->moveMaxRadius, 64.0f);
+    EXPECT_EQ(
+        joystick->followerTran.Get(),
+        root.GetTransform().Find("Knob")->GetGameObject().GetComponent<engine::RectTransform>());
+    EXPECT_NE(root.GetComponent<engine::KeyboardStick>(), nullptr);
+    EXPECT_NE(root.GetComponent<engine::GamepadStick>(), nullptr);
+    joystick->RegisterMoveCallBack({});
 }
 
 TEST_F(JoystickTest, AStickThatGoesAwayUnderAFingerStopsThePawnOnce) {
