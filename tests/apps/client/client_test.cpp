@@ -244,6 +244,9 @@ TEST_F(ClientTest, BadOptionsAreRefused) {
         {"--headless --assets /nonexistent/blastgrid", "--assets"},
         {"--headless --server example.org", "--server"},
         {"--headless --http-port 8080", "--http-port requires --server"},
+        {"--demo --record-moves moves.txt", "excludes"},
+        {"--headless --frames 1 --record-moves /nonexistent/blastgrid/moves.txt",
+         "cannot write the move recording"},
     };
     for (const auto& [arguments, says] : cases) {
         const RunResult run = Run(arguments);
