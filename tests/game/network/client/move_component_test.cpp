@@ -81,8 +81,8 @@ TEST_F(MoveComponentTest, AHeldStickSendsAboutFifteenTimesASecondAndTheReleaseAt
     std::vector<ptm::MoveReq> moves = Sent();
     ASSERT_GE(moves.size(), 14u);
     EXPECT_LE(moves.size(), 16u);
-    // The start is forced; the rest wait out the interval.
-    for (std::size_t i = 1; i < moves.size(); ++i) {
+    // Starting to walk from a fresh show changes no stop state: every send waits the interval.
+    for (std::size_t i = 0; i < moves.size(); ++i) {
         EXPECT_GE(moves[i].timestamp(), MoveComponent::syncRate - 1e-6f) << i;
         EXPECT_LT(moves[i].timestamp(), 0.09f) << i;
         EXPECT_FALSE(moves[i].stoped());
