@@ -245,7 +245,8 @@ TEST_F(ClientTest, BadOptionsAreRefused) {
         {"--headless --server example.org", "--server"},
         {"--headless --http-port 8080", "--http-port requires --server"},
         {"--demo --record-moves moves.txt", "excludes"},
-        {"--headless --frames 1 --record-moves /nonexistent/blastgrid/moves.txt",
+        // An outside server: the embedded one would start only to be stopped at once.
+        {"--headless --frames 1 --server 127.0.0.1 --record-moves /nonexistent/blastgrid/moves.txt",
          "cannot write the move recording"},
     };
     for (const auto& [arguments, says] : cases) {
