@@ -49,6 +49,7 @@ function(blastgrid_test name)
   # A test that hangs (a peer that never answers) fails in two minutes, not at ctest's default.
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 120)
+  set_property(GLOBAL APPEND PROPERTY BLASTGRID_TEST_PROGRAMS ${name})
 endfunction()
 
 # blastgrid_benchmark(NAME [DEPS dep...])

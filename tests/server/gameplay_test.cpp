@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <set>
 #include <vector>
 
@@ -340,6 +341,10 @@ struct PropCase {
     bool rises;
 };
 
+void PrintTo(const PropCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class PropTaking : public GameplayTest, public testing::WithParamInterface<PropCase> {};
 
 TEST_P(PropTaking, RaisesItsFieldUpToTheRolesMaximumAndLeaves) {
@@ -477,6 +482,10 @@ struct TeleportCase {
     float x;
     float z;
 };
+
+void PrintTo(const TeleportCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class Teleport : public GameplayTest, public testing::WithParamInterface<TeleportCase> {};
 

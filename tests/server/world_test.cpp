@@ -6,6 +6,7 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <set>
 
 #include "game/world/config/map_cfg_reader.h"
@@ -61,6 +62,10 @@ struct RefusalCase {
     bool wrongToken;
     Clock::duration delay;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class VerifyRefusal : public WorldTest, public testing::WithParamInterface<RefusalCase> {};
 
@@ -123,6 +128,10 @@ struct NameCase {
     ptm::ESrvErrCode code;
     const char* stored;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class Naming : public WorldTest, public testing::WithParamInterface<NameCase> {};
 
@@ -314,6 +323,10 @@ struct MoveCase {
     float rotaY = 0;
 };
 
+void PrintTo(const MoveCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class MoveValidation : public WorldTest, public testing::WithParamInterface<MoveCase> {};
 
 TEST_P(MoveValidation, OnlyPlausibleMovesAreRelayed) {
@@ -468,6 +481,10 @@ struct VersionCase {
     const char* version;
     ptm::ESrvErrCode code;
 };
+
+void PrintTo(const VersionCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class VersionCheck : public WorldTest, public testing::WithParamInterface<VersionCase> {};
 

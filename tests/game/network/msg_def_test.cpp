@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "ptm/cmd.pb.h"
 
 namespace {
@@ -36,6 +38,10 @@ struct RegistryCase {
     const char* text;
     std::vector<std::pair<int, const char*>> registered;  // id -> full name, or null for no type
 };
+
+void PrintTo(const RegistryCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class RegistryText : public ::testing::TestWithParam<RegistryCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ struct LengthCase {
     std::size_t bodySize;
     std::uint8_t length0, length1, length2;
 };
+
+void PrintTo(const LengthCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class FrameLength : public ::testing::TestWithParam<LengthCase> {};
 
@@ -120,6 +125,10 @@ struct UnknownCase {
     Bytes payload;
     int id;
 };
+
+void PrintTo(const UnknownCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class UnknownId : public Decoding, public ::testing::WithParamInterface<UnknownCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -17,6 +18,10 @@ struct ParseCase {
     std::size_t rows;
     const char* logLine;  // expected line, or null for none
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class TableParse : public testing::TestWithParam<ParseCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -48,6 +49,10 @@ struct WalkCase {
     std::vector<Cell> cells;
     std::vector<Cell> stoppedAt;
 };
+
+void PrintTo(const WalkCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class BlastWalkTable : public testing::TestWithParam<WalkCase> {};
 
@@ -129,6 +134,10 @@ struct OriginCase {
     float z;
     Cell cell;
 };
+
+void PrintTo(const OriginCase& c, std::ostream* os) {
+    *os << "(" << c.x << ", " << c.z << ")";
+}
 
 class BlastOrigin : public testing::TestWithParam<OriginCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct CellCase {
@@ -10,6 +12,10 @@ struct CellCase {
     float z;
     Cell cell;
 };
+
+void PrintTo(const CellCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class CellOfPosition : public testing::TestWithParam<CellCase> {};
 
