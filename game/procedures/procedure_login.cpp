@@ -5,7 +5,10 @@
 
 #include <arpa/inet.h>
 
+#include <cmath>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "framework/app/web_address_opener.h"
 #include "framework/network/network_events.h"
@@ -70,6 +73,10 @@ void ProcedureLogin::OnEnter(framework::ProcedureManager& owner) {
     bLoginSuccessed = false;
     srvStatus.reset();
     bServerValid.store(false, std::memory_order_relaxed);
+    bStatusFailed.store(false, std::memory_order_relaxed);
+    statusBackoff.Reset();
+    retryIn.reset();
+    bShowedUnreachable = false;
 
     eventHelper = std::make_unique<EventHelper>(GameEntry::Event());
     eventHelper->Subscribe(framework::NetworkConnectedEventArgs::EventId,
@@ -88,6 +95,8 @@ void ProcedureLogin::StartRequestSrvStatus() {
     try {
         statusClient =
             std::make_unique<framework::HttpClient>(srvAddr, GameEntry::Build().httpPort);
+        // A server that never answers is retried like one that refuses.
+        statusClient->SetTimeout(std::chrono::milliseconds(StatusTimeoutMs));
         statusClient->PostAsync("/srvstatus", "", kJson, [this](framework::HttpReply reply) {
             SrvStatusCallback(std::move(reply));
         });
@@ -98,7 +107,12 @@ void ProcedureLogin::StartRequestSrvStatus() {
 
 void ProcedureLogin::SrvStatusCallback(framework::HttpReply reply) {
     std::string error = reply.error;
-    if (reply.ok) {
+    if (!reply.ok) {
+        statusFailure = std::move(error);
+        bStatusFailed.store(true, std::memory_order_release);
+        return;
+    }
+    {
         bool isNull = false;
         std::optional<SrvStatusRes> parsed = SrvStatusRes::Parse(reply.body, error, isNull);
         if (parsed || isNull) {
@@ -111,6 +125,43 @@ void ProcedureLogin::SrvStatusCallback(framework::HttpReply reply) {
     spdlog::error("{}", error);
 }
 
+void ProcedureLogin::UpdateStatusRetry(float realElapsedSeconds) {
+    if (bStatusFailed.load(std::memory_order_acquire)) {
+        bStatusFailed.store(false, std::memory_order_relaxed);
+        retryIn = statusBackoff.NextDelay();
+        spdlog::warn("SrvStatusCallback: {}; retrying in {} s", statusFailure, *retryIn);
+    }
+    if (!retryIn) {
+        return;
+    }
+    *retryIn -= realElapsedSeconds;
+    if (*retryIn > 0.0) {
+        ShowUnreachable();
+        return;
+    }
+    retryIn.reset();
+    StartRequestSrvStatus();
+}
+
+void ProcedureLogin::ShowUnreachable() {
+    UILoading* loading = GameEntry::Loading();
+    if (loading == nullptr) {
+        return;
+    }
+    bShowedUnreachable = true;
+    std::string text = GameEntry::Localization().GetString(UnreachableKey);
+    const std::pair<const char*, std::string> fields[] = {
+        {"{0}", srvAddr + ":" + std::to_string(GameEntry::Build().httpPort)},
+        {"{1}", std::to_string(static_cast<int>(std::ceil(*retryIn)))},
+    };
+    for (const auto& [field, value] : fields) {
+        if (const auto at = text.find(field); at != std::string::npos) {
+            text.replace(at, std::string_view(field).size(), value);
+        }
+    }
+    loading->ShowNotice(text);
+}
+
 void ProcedureLogin::OnUpdate(framework::ProcedureManager& owner, float elapsedSeconds,
                               float realElapsedSeconds) {
     ProcedureBase::OnUpdate(owner, elapsedSeconds, realElapsedSeconds);
@@ -118,10 +169,18 @@ void ProcedureLogin::OnUpdate(framework::ProcedureManager& owner, float elapsedS
         owner.ChangeState<ProcedureLobby>();
         return;
     }
+    UpdateStatusRetry(realElapsedSeconds);
     if (!bServerValid.load(std::memory_order_acquire)) {
         return;
     }
     bServerValid.store(false, std::memory_order_relaxed);
+    if (bShowedUnreachable) {
+        // The caption said the server could not be reached: it is loading again.
+        bShowedUnreachable = false;
+        if (UILoading* loading = GameEntry::Loading()) {
+            loading->Show();
+        }
+    }
     const std::optional<SrvStatusRes> status = std::move(srvStatus);
     srvStatus.reset();
     if (!status) {

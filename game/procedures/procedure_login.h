@@ -7,6 +7,7 @@
 
 #include "framework/network/http_client.h"
 #include "framework/network/network_channel.h"
+#include "framework/network/retry_backoff.h"
 #include "game/network/event_helper.h"
 #include "game/procedures/procedure_base.h"
 #include "game/procedures/srv_status_res.h"
@@ -17,9 +18,15 @@
 class ProcedureLogin final : public ProcedureBase {
 public:
     static constexpr int LoginTimeoutMs = 5000;
+    static constexpr int StatusTimeoutMs = 5000;
     static constexpr const char* LoginFailedText = "网络连接超时";
     static constexpr const char* NewVersionText = "游戏有新的版本";
     static constexpr const char* StatusErrorText = "请求服务器状态错误";
+    // Dictionary key of the loading caption while the status request is retried: {0} is the
+    // server's address, {1} the seconds until the next try.
+    static constexpr const char* UnreachableKey = "UILoading.Unreachable";
+    static constexpr double FirstRetrySeconds = 1.0;
+    static constexpr double LongestRetrySeconds = 8.0;
 
     void OnEnter(framework::ProcedureManager& owner) override;
     void OnUpdate(framework::ProcedureManager& owner, float elapsedSeconds,
@@ -37,6 +44,9 @@ public:
 private:
     void StartRequestSrvStatus();
     void SrvStatusCallback(framework::HttpReply reply);
+    // A status request that reached no server is tried again, and the caption says so.
+    void UpdateStatusRetry(float realElapsedSeconds);
+    void ShowUnreachable();
     bool WebRequestLogin();
     bool VertifyClient();
     void ShowLoginFailed();
@@ -51,6 +61,13 @@ private:
     // main thread only after it sees the flag (acquire).
     std::optional<SrvStatusRes> srvStatus;
     std::atomic<bool> bServerValid{false};
+    // Written once by the status request's thread, then the flag (release), as above.
+    std::string statusFailure;
+    std::atomic<bool> bStatusFailed{false};
+    framework::RetryBackoff statusBackoff{FirstRetrySeconds, LongestRetrySeconds};
+    // Seconds until the status request is tried again; none while one is under way.
+    std::optional<double> retryIn;
+    bool bShowedUnreachable = false;
     bool bLoginSuccessed = false;
     framework::NetworkChannel* mainChannel = nullptr;
     std::unique_ptr<EventHelper> eventHelper;

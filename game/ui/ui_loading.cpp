@@ -83,9 +83,13 @@ void UILoading::AddTargetValue(float value) {
 }
 
 void UILoading::ShowFailure(const std::string& assetName) {
+    ShowNotice("Loading failed: " + assetName);
+}
+
+void UILoading::ShowNotice(const std::string& notice) {
     StopCaption();
     if (engine::Text* text = loadingText.Get()) {
-        text->text = "Loading failed: " + assetName;
+        text->text = notice;
     }
 }
 

@@ -33,6 +33,8 @@ public:
     void AddTargetValue(float value);
     // Says under the bar which asset failed, so that a player sees why start-up waits.
     void ShowFailure(const std::string& assetName);
+    // In place of the caption, until the next Show.
+    void ShowNotice(const std::string& text);
 
     bool Visible() const;
     float Value() const;

@@ -1,7 +1,11 @@
 #include "game/procedures/procedure_login.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -335,6 +339,44 @@ TEST_F(ProcedureLoginTest, AnOutdatedClientSeesTheNewVersionBox) {
     EXPECT_EQ(BoxText(), ProcedureLogin::NewVersionText);
     host_.Frames(10);
     EXPECT_EQ(Procedure(), "ProcedureLogin");
+}
+
+TEST_F(ProcedureLoginTest, UnreachableServerIsAskedAgainWithBackoffUntilItAnswers) {
+    // A port that nothing listens on: each status request is refused at once.
+    const std::uint16_t answering = build_.httpPort;
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        socklen_t length = sizeof address;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        ::close(fd);
+        build_.httpPort = ntohs(address.sin_port);
+    }
+    LogCapture log;
+    Start();
+    const auto retrying = [&](int seconds) {
+        const std::string tail = "; retrying in " + std::to_string(seconds) + " s";
+        for (const std::string& line : log.Lines()) {
+            if (line.starts_with("warning SrvStatusCallback: ") && line.ends_with(tail))
+                return true;
+        }
+        return false;
+    };
+    int frames = 0;
+    ASSERT_TRUE(FramesUntil([&] { return ++frames, retrying(4); }));
+    EXPECT_TRUE(retrying(1));
+    EXPECT_TRUE(retrying(2));
+    EXPECT_FALSE(retrying(8));
+    // The third request went out only after 1 + 2 s of waiting at 60 frames a second.
+    EXPECT_GE(frames, 180);
+
+    build_.httpPort = answering;
+    ASSERT_TRUE(FramesUntil([&] { return !http_.Bodies().empty(); }));
+    EXPECT_EQ(Procedure(), "ProcedureLogin");
+    EXPECT_EQ(BoxText(), "");
 }
 
 TEST(ProcedureLoginText, DownloadAddressLosesItsQuotes) {
