@@ -42,6 +42,8 @@ inline constexpr int kRender = 0;
 inline constexpr int kAudio = 100;
 // EndOfFrame stage.
 inline constexpr int kDestroy = 1000;
+// The last of a frame: waiting for the wall-clock time of the next one.
+inline constexpr int kFramePacing = 2000;
 }  // namespace stage_order
 
 }  // namespace engine

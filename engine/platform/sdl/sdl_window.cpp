@@ -49,11 +49,12 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const Options& options) {
     }
     if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
         spdlog::warn("window: vsync is not available: {}", SDL_GetError());
+    const bool vsync = SDL_GL_GetSwapInterval() != 0;
     SDL_StartTextInput();
-    spdlog::info("window: {}x{} on SDL's {} driver, {}", options.width, options.height,
+    spdlog::info("window: {}x{} on SDL's {} driver, {}, vsync {}", options.width, options.height,
                  SDL_GetCurrentVideoDriver(),
-                 reinterpret_cast<const char*>(glGetString(GL_VERSION)));
-    return std::unique_ptr<SdlWindow>(new SdlWindow(window, context));
+                 reinterpret_cast<const char*>(glGetString(GL_VERSION)), vsync ? "on" : "off");
+    return std::unique_ptr<SdlWindow>(new SdlWindow(window, context, vsync));
 }
 
 SdlWindow::~SdlWindow() {
@@ -61,6 +62,14 @@ SdlWindow::~SdlWindow() {
     SDL_GL_DeleteContext(context_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+double SdlWindow::RefreshRate() const {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0)
+        return 0.0;
+    return mode.refresh_rate;
 }
 
 Vector2 SdlWindow::Size() const {

@@ -38,11 +38,16 @@ public:
     bool CloseRequested() const override { return closeRequested_; }
     void Present() override;
     void SetTitle(const std::string& title) override;
+    // Whether buffer swaps wait for the display's vertical sync.
+    bool Vsync() const { return vsync_; }
+    // Of the display the window is on; 0 when the driver does not say.
+    double RefreshRate() const;
 
     void Poll(std::vector<InputEvent>& out) override;
 
 private:
-    SdlWindow(SDL_Window* window, void* context) : window_(window), context_(context) {}
+    SdlWindow(SDL_Window* window, void* context, bool vsync)
+        : window_(window), context_(context), vsync_(vsync) {}
     void Translate(const SDL_Event& e);
     Vector2 FromWindow(float x, float y) const;
     int FingerPointer(std::int64_t finger, bool create);
@@ -50,6 +55,7 @@ private:
 
     SDL_Window* window_;
     void* context_;
+    bool vsync_;
     bool closeRequested_ = false;
     bool mouseDown_ = false;
     std::vector<InputEvent> pending_;
