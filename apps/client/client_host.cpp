@@ -1,5 +1,7 @@
 #include "client_host.h"
 
+#include "apps/demo/showroom/run_showroom.h"
+
 #include "engine/core/real_clock.h"
 
 #include "engine/animation/animation_components.h"
@@ -26,7 +28,17 @@ engine::ComponentRegistry& RegisterEngineComponents(engine::ComponentRegistry& r
 std::unique_ptr<engine::Clock> MakeClock(const ClientOptions& options) {
     if (options.windowed)
         return std::make_unique<engine::RealClock>();
-    return std::make_unique<engine::SimulatedClock>(options.fps);
+    return std::make_unique<engine::SimulatedClock>(
+        options.fps.value_or(ClientOptions::kHeadlessFps));
+}
+
+engine::FramePacing ChoosePacing(const ClientOptions& options, engine::SdlBackends* sdl) {
+    if (!options.windowed)
+        return engine::FramePacing::Headless(options.fps.value_or(ClientOptions::kHeadlessFps),
+                                             options.fast);
+    return engine::FramePacing::Windowed(sdl != nullptr && sdl->Window().Vsync(), options.fast,
+                                         options.fps.value_or(0.0),
+                                         sdl != nullptr ? sdl->Window().RefreshRate() : 0.0);
 }
 
 }  // namespace
@@ -36,6 +48,8 @@ ClientHost::ClientHost(const ClientOptions& options, std::shared_ptr<framework::
       app_(MakeClock(options)),
       sdl_(options.windowed ? engine::SdlBackends::Create(app_, *options.windowed) : nullptr),
       ok_(!options.windowed || sdl_ != nullptr),
+      pacer_(ChoosePacing(options, sdl_.get()), wallTimer_),
+      pacing_(pacer_.Attach(app_)),
       render_(app_, ActiveRenderer(), ActiveWindow()),
       ui_(app_, ActiveWindow(), render_, sdl_ ? &sdl_->Text() : nullptr),
       audio_(app_, ActiveAudio()),
@@ -51,7 +65,9 @@ ClientHost::ClientHost(const ClientOptions& options, std::shared_ptr<framework::
       build_(options.build),
       dump_(framework_, *log_),
       runner_(app_, framework_, dump_, *log_, scriptedInput_, stick_, scene_, render_),
-      launcher_(framework_, scene_, registry_) {
+      launcher_(framework_, scene_, registry_),
+      showroom_(options.showroom),
+      assetRoot_(options.assetRoot) {
     input_.AddSource(scriptedInput_);
     if (sdl_)
         input_.AddSource(sdl_->Window());
@@ -69,7 +85,8 @@ ClientHost::ClientHost(const ClientOptions& options, std::shared_ptr<framework::
     app_.services().Provide(&device_);
     app_.services().Provide(&build_);
     app_.services().Provide(&dump_);
-    launcher_.AddDumpSections(dump_);
+    if (!options.showroom)
+        launcher_.AddDumpSections(dump_);
     if (options.language) {
         framework_.Settings().SetString("Setting.Language", *options.language);
     }
@@ -102,6 +119,9 @@ engine::AudioBackend& ClientHost::ActiveAudio() {
     return audioBackend_;
 }
 
-void ClientHost::Start() {
+bool ClientHost::Start() {
+    if (showroom_)
+        return OpenShowroom(scene_, registry_, assetRoot_);
     launcher_.Start();
+    return true;
 }

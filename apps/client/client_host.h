@@ -11,6 +11,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/audio/null_audio_backend.h"
 #include "engine/core/application.h"
+#include "engine/core/frame_pacer.h"
 #include "engine/input/input_system.h"
 #include "engine/input/scripted_input_source.h"
 #include "engine/physics/physics_system.h"
@@ -33,7 +34,12 @@
 #include "game/services/build_settings.h"
 
 struct ClientOptions {
-    double fps = 60.0;
+    static constexpr double kHeadlessFps = 60.0;
+    // Headless: frames per simulated second (kHeadlessFps when empty). Windowed: a frame-rate
+    // cap in place of the display's refresh rate.
+    std::optional<double> fps;
+    // No pacing to the wall clock.
+    bool fast = false;
     std::filesystem::path assetRoot;
     std::filesystem::path settingsFile;
     std::optional<std::string> deviceId;
@@ -43,6 +49,8 @@ struct ClientOptions {
     BuildSettings build;
     // Where every received MoveUpdate is written with its arrival time; none when empty.
     std::optional<std::filesystem::path> recordMoves;
+    // The engine's showroom in place of the game.
+    bool showroom = false;
     // A window, GL, SDL text and audio and the real clock; headless when empty.
     std::optional<engine::SdlBackends::Options> windowed;
 };
@@ -61,11 +69,13 @@ public:
     framework::Framework& Framework() { return framework_; }
     framework::StateDump& Dump() { return dump_; }
     framework::ScriptRunner& Runner() { return runner_; }
+    const engine::FramePacing& Pacing() const { return pacer_.Pacing(); }
 
     // False when the windowed backends could not start or the move recording cannot be
     // written (logged).
     bool Ok() const { return ok_; }
-    void Start();
+    // False when the showroom could not be built (logged).
+    bool Start();
 
 private:
     engine::Window& ActiveWindow();
@@ -76,6 +86,9 @@ private:
     engine::Application app_;
     std::unique_ptr<engine::SdlBackends> sdl_;  // windowed only
     bool ok_;
+    engine::SteadyWallTimer wallTimer_;
+    engine::FramePacer pacer_;
+    engine::SystemRegistration pacing_;
     engine::NullWindow window_;
     engine::NullRenderer renderer_;
     engine::RenderSystem render_;
@@ -98,4 +111,6 @@ private:
     framework::ScriptRunner runner_;
     GameLauncher launcher_;
     std::unique_ptr<MoveRecorder> moves_;
+    bool showroom_;
+    std::filesystem::path assetRoot_;
 };

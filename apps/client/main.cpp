@@ -2,20 +2,25 @@
 #include <spdlog/spdlog.h>
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <regex>
 #include <string>
 #include <system_error>
+#include <vector>
 
-#include "apps/demo/showroom/run_showroom.h"
 #include "client_host.h"
 #include "embedded_server.h"
 #include "framework/automation/script.h"
+#include "framework/settings/settings_lock.h"
+#include "game/procedures/procedure_init.h"
+#include "running_server.h"
 #include "server/data_folder.h"
 
 namespace {
@@ -39,13 +44,45 @@ std::filesystem::path DefaultAssetRoot() {
     return BLASTGRID_SOURCE_ASSETS;
 }
 
+// The four languages the game ships, matched without regard to case; the canonical name.
+CLI::Validator LanguageNames() {
+    std::vector<std::string> names;
+    for (const framework::Language language : ProcedureInit::SupportedLanguages)
+        names.emplace_back(framework::LanguageName(language));
+    return CLI::IsMember(names, CLI::ignore_case);
+}
+
+// The settings file held for this run. Without --settings, a second client on the machine
+// takes the next numbered file, and so a device of its own; a file given is not replaced.
+std::optional<framework::SettingsLock> ClaimSettings(const std::string& given) {
+    const std::filesystem::path wanted =
+        given.empty() ? framework::SettingsStore::DefaultPath() : std::filesystem::path(given);
+    std::optional<framework::SettingsLock> lock =
+        given.empty() ? framework::SettingsLock::AcquireNumbered(wanted)
+                      : framework::SettingsLock::Acquire(wanted);
+    if (!lock) {
+        spdlog::error("blastgrid: the settings file '{}' is in use by another running client",
+                      wanted.string());
+    } else if (lock->File() != wanted) {
+        spdlog::info("blastgrid: another client holds '{}'; this one uses '{}'", wanted.string(),
+                     lock->File().string());
+    }
+    return lock;
+}
+
+const std::map<std::string, spdlog::level::level_enum> kLogLevels = {
+    {"trace", spdlog::level::trace}, {"debug", spdlog::level::debug}, {"info", spdlog::level::info},
+    {"warn", spdlog::level::warn},   {"error", spdlog::level::err},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App cli{"blastgrid: the Blastgrid client"};
     bool headless = false;
     std::optional<std::uint64_t> frames;
-    double fps = 60.0;
+    std::optional<double> fps;
+    bool fast = false;
     std::string dumpFile;
     std::string scriptFile;
     std::string settingsFile;
@@ -70,8 +107,13 @@ int main(int argc, char** argv) {
     cli.add_flag("--mute", windowed.mute, "no sound (windowed)")->excludes("--headless");
     cli.add_option("--frames", frames, "run this many frames, then exit")
         ->check(CLI::Range(std::uint64_t{0}, std::uint64_t{1'000'000'000}));
-    cli.add_option("--fps", fps, "frames per simulated second (headless)")
+    cli.add_option("--fps", fps,
+                   "frames per simulated second, headless (default 60); windowed, a frame-rate "
+                   "cap in place of the display's")
         ->check(CLI::Range(1.0, 1000.0));
+    cli.add_flag("--fast", fast,
+                 "no pacing to the wall clock: headless frames run as fast as they can (only "
+                 "for runs whose timing no server sees), windowed frames uncapped");
     cli.add_option("--dump-state", dumpFile, "write the state dump to FILE at exit");
     cli.add_option("--script", scriptFile, "run the automation script FILE")
         ->check(CLI::ExistingFile);
@@ -84,7 +126,11 @@ int main(int argc, char** argv) {
                        : std::string("a device id is 1 to 64 printable characters, no spaces");
         });
     cli.add_option("--language", language,
-                   "language to start in (ChineseSimplified, ChineseTraditional, English, Korean)");
+                   "language to start in (ChineseSimplified, ChineseTraditional, English, Korean)")
+        ->transform(LanguageNames());
+    std::string logLevelName = "info";
+    cli.add_option("--log-level", logLevelName, "console log level (default info)")
+        ->check(CLI::IsMember(kLogLevels));
     std::optional<std::string> recordMoves;
     cli.add_option("--record-moves", recordMoves,
                    "write every received MoveUpdate with its arrival time to FILE")
@@ -102,17 +148,23 @@ int main(int argc, char** argv) {
     cli.add_option("--game-port", gamePort, "the outside server's game port")
         ->check(CLI::Range(1, 65535))
         ->needs(serverOption);
+    std::uint32_t bots = EmbeddedServer::DefaultBots;
+    cli.add_option("--bots", bots, "bots of the embedded server (default 6)")
+        ->check(CLI::Range(0, 1000))
+        ->excludes(serverOption);
     CLI11_PARSE(cli, argc, argv);
 
     windowed.window.width = std::stoi(windowSize.substr(0, windowSize.find('x')));
     windowed.window.height = std::stoi(windowSize.substr(windowSize.find('x') + 1));
+    // The showroom has no game, no server and no settings of its own.
     if (demo) {
-        ShowroomOptions show;
-        show.backends = windowed;
-        show.backends.window.title = "Blastgrid showroom";
-        show.assetRoot = assetDir.empty() ? DefaultAssetRoot() : std::filesystem::path(assetDir);
-        show.frames = frames;
-        return RunShowroom(show);
+        for (const char* name : {"--settings", "--device-id", "--language", "--server", "--bots"}) {
+            if (cli.count(name) > 0) {
+                std::cerr << "blastgrid: " << name << " does not apply to --demo\n";
+                return 2;
+            }
+        }
+        windowed.window.title = "Blastgrid showroom";
     }
 
     // Checked in full before the first frame: a bad line stops the run before it starts.
@@ -126,14 +178,20 @@ int main(int argc, char** argv) {
         }
     }
 
+    const spdlog::level::level_enum logLevel = kLogLevels.at(logLevelName);
     auto recorder = std::make_shared<framework::LogRecorder>();
     auto console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+    console->set_level(logLevel);
     auto logger =
         std::make_shared<spdlog::logger>("blastgrid", spdlog::sinks_init_list{console, recorder});
+    // The dump and wait-log see info lines whatever the console shows.
+    logger->set_level(std::min(logLevel, spdlog::level::info));
     spdlog::set_default_logger(logger);
 
     ClientOptions options;
     options.fps = fps;
+    options.fast = fast;
+    options.showroom = demo;
     options.assetRoot = assetDir.empty() ? DefaultAssetRoot() : std::filesystem::path(assetDir);
     std::string buildError;
     const std::optional<BuildSettings> build =
@@ -150,6 +208,22 @@ int main(int argc, char** argv) {
         options.build.remoteSrvAddr = *server;
         options.build.httpPort = httpPort.value_or(options.build.httpPort);
         options.build.gamePort = gamePort.value_or(options.build.gamePort);
+    } else if (demo) {
+        // The showroom plays on no server.
+    } else if (options.build.embeddedServer &&
+               BlastgridServerAnswers("127.0.0.1", options.build.httpPort,
+                                      options.build.gamePort)) {
+        if (cli.count("--bots") > 0) {
+            spdlog::error(
+                "blastgrid: --bots: a server already runs at 127.0.0.1:{}, with bots "
+                "of its own",
+                options.build.httpPort);
+            return 2;
+        }
+        spdlog::info("blastgrid: a server already runs at 127.0.0.1:{} and {}; joining it",
+                     options.build.httpPort, options.build.gamePort);
+        options.build.localSrvAddr = "127.0.0.1";
+        options.build.remoteSrvAddr = "127.0.0.1";
     } else if (options.build.embeddedServer) {
         EmbeddedServer::Options local;
         local.httpPort = options.build.httpPort;
@@ -157,6 +231,7 @@ int main(int argc, char** argv) {
         local.loginPassword = options.build.loginPassword;
         local.assetRoot = options.assetRoot;
         local.database = DefaultDatabasePath().string();
+        local.bots = bots;
         embedded = EmbeddedServer::Start(local);
         if (!embedded) {
             return 1;
@@ -166,10 +241,19 @@ int main(int argc, char** argv) {
         options.build.httpPort = embedded->HttpPort();
         options.build.gamePort = embedded->GamePort();
     }
-    options.settingsFile = settingsFile.empty() ? framework::SettingsStore::DefaultPath()
-                                                : std::filesystem::path(settingsFile);
-    options.deviceId = deviceId;
-    options.language = language;
+    std::optional<framework::SettingsLock> settingsLock;
+    if (demo) {
+        // Read, never written: the showroom logs no device in.
+        options.settingsFile = framework::SettingsStore::DefaultPath();
+        options.deviceId = "showroom";
+    } else {
+        settingsLock = ClaimSettings(settingsFile);
+        if (!settingsLock)
+            return 1;
+        options.settingsFile = settingsLock->File();
+        options.deviceId = deviceId;
+        options.language = language;
+    }
     if (recordMoves)
         options.recordMoves = *recordMoves;
     if (!headless)
@@ -179,13 +263,18 @@ int main(int argc, char** argv) {
     if (!host.Ok())
         return 1;
     if (headless) {
-        spdlog::info("blastgrid headless at {} fps; assets '{}', settings '{}'", fps,
+        spdlog::info("blastgrid headless at {} fps{}; assets '{}', settings '{}'",
+                     fps.value_or(ClientOptions::kHeadlessFps), fast ? ", unpaced" : "",
                      options.assetRoot.string(), options.settingsFile.string());
     } else {
-        spdlog::info("blastgrid windowed {}; assets '{}', settings '{}'", windowSize,
+        spdlog::info("blastgrid windowed {}{}; assets '{}', settings '{}'", windowSize,
+                     host.Pacing().mode == engine::FramePacing::Mode::Cap
+                         ? fmt::format(", at most {} fps", host.Pacing().fps)
+                         : std::string(),
                      options.assetRoot.string(), options.settingsFile.string());
     }
-    host.Start();
+    if (!host.Start())
+        return 1;
     engine::Application& app = host.App();
 
     int status = 0;

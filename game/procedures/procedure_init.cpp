@@ -1,5 +1,8 @@
 #include "game/procedures/procedure_init.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <spdlog/spdlog.h>
 
 #include "framework/localization/localization_events.h"
@@ -96,9 +99,8 @@ bool ProcedureInit::GateOpen(const std::map<std::string, bool>& flags) {
 }
 
 bool ProcedureInit::IsSupported(framework::Language language) {
-    using framework::Language;
-    return language == Language::ChineseSimplified || language == Language::ChineseTraditional ||
-           language == Language::English || language == Language::Korean;
+    return std::find(std::begin(SupportedLanguages), std::end(SupportedLanguages), language) !=
+           std::end(SupportedLanguages);
 }
 
 framework::Language ProcedureInit::SettleLanguage(const framework::BaseSettings& base,

@@ -37,6 +37,10 @@ public:
                                               framework::Language current,
                                               framework::SettingsStore& settings);
     static bool IsSupported(framework::Language language);
+    // The languages the game ships dictionaries for.
+    static constexpr framework::Language SupportedLanguages[] = {
+        framework::Language::ChineseSimplified, framework::Language::ChineseTraditional,
+        framework::Language::English, framework::Language::Korean};
 
     // The start-up gate: flag key -> loaded.
     const std::map<std::string, bool>& LoadedFlags() const { return loadedFlags; }

@@ -11,6 +11,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/capture/screen_capture.h"
 #include "engine/core/application.h"
+#include "engine/core/frame_pacer.h"
 #include "engine/core/real_clock.h"
 #include "engine/input/input_system.h"
 #include "engine/render/render_system.h"
@@ -19,6 +20,26 @@
 #include "engine/ui/ui_components.h"
 #include "engine/ui/ui_system.h"
 #include "framework/resource/font_resolver.h"
+
+bool OpenShowroom(engine::Scene& scene, const engine::ComponentRegistry& registry,
+                  const std::filesystem::path& assetRoot) {
+    engine::TemplateLoader loader(registry, scene.Layers());
+    const auto demo = loader.LoadFile(assetRoot / "Demo" / "Demo.vexal");
+    if (!demo) {
+        spdlog::error("showroom: {}", demo.error);
+        return false;
+    }
+    engine::GameObject& root = demo.value->Instantiate(scene);
+    Showroom& show = root.AddComponent<Showroom>();
+    show.clickSound = (assetRoot / "Demo" / "click.wav").string();
+    if (auto face = framework::FontResolver::Match(framework::FontResolver::kFallbackFamily)) {
+        show.font = {face->file.string(), face->index};
+    } else {
+        spdlog::error("showroom: fontconfig knows no '{}'; texts stay blank",
+                      framework::FontResolver::kFallbackFamily);
+    }
+    return true;
+}
 
 int RunShowroom(const ShowroomOptions& options) {
     engine::Application app(std::make_unique<engine::RealClock>());
@@ -36,21 +57,13 @@ int RunShowroom(const ShowroomOptions& options) {
     engine::RegisterUiComponents(registry);
     engine::Scene scene(app);
 
-    engine::TemplateLoader loader(registry, scene.Layers());
-    const auto demo = loader.LoadFile(options.assetRoot / "Demo" / "Demo.vexal");
-    if (!demo) {
-        spdlog::error("showroom: {}", demo.error);
+    if (!OpenShowroom(scene, registry, options.assetRoot))
         return 1;
-    }
-    engine::GameObject& root = demo.value->Instantiate(scene);
-    Showroom& show = root.AddComponent<Showroom>();
-    show.clickSound = (options.assetRoot / "Demo" / "click.wav").string();
-    if (auto face = framework::FontResolver::Match(framework::FontResolver::kFallbackFamily)) {
-        show.font = {face->file.string(), face->index};
-    } else {
-        spdlog::error("showroom: fontconfig knows no '{}'; texts stay blank",
-                      framework::FontResolver::kFallbackFamily);
-    }
+    engine::SteadyWallTimer wallTimer;
+    engine::FramePacer pacer(engine::FramePacing::Windowed(backends->Window().Vsync(), false, 0.0,
+                                                           backends->Window().RefreshRate()),
+                             wallTimer);
+    const engine::SystemRegistration pacing = pacer.Attach(app);
 
     if (!options.frames)
         return app.Run();

@@ -10,12 +10,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/virtual_display.h"
+
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -26,34 +30,92 @@ struct RunResult {
     std::string output;  // standard output and error together
 };
 
+// A port that was free a moment ago.
+int FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+std::string ReadAll(FILE* pipe) {
+    std::string output;
+    std::array<char, 512> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
+        output += buffer.data();
+    }
+    return output;
+}
+
+int ExitStatus(int raw) {
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
 class ClientTest : public testing::Test {
 protected:
     void SetUp() override { fs::create_directories(dir); }
     void TearDown() override { fs::remove_all(dir); }
 
+    // The client as this test runs it: its own data and config folders, and (unless the
+    // arguments name assets or settings) the test's settings file and a copy of the assets
+    // whose embedded server takes ports of its own, so that no other client's server answers
+    // there and is joined.
+    std::string Command(const std::string& arguments) {
+        std::string command = "XDG_DATA_HOME='" + dir.string() + "' XDG_CONFIG_HOME='" +
+                              (dir / "config").string() + "' '" + BLASTGRID_CLIENT_BINARY + "' " +
+                              arguments;
+        if (arguments.find("--assets") == std::string::npos) {
+            command += " --assets '" + Assets().string() + "'";
+        }
+        if (arguments.find("--settings") == std::string::npos &&
+            arguments.find("--demo") == std::string::npos && !useDefaultSettings) {
+            command += " --settings '" + (dir / "settings.json").string() + "'";
+        }
+        return command + " 2>&1";
+    }
     RunResult Run(const std::string& arguments) {
-        // The embedded server keeps its world in the data folder: this test's own.
-        const std::string command = "XDG_DATA_HOME='" + dir.string() + "' '" +
-                                    BLASTGRID_CLIENT_BINARY + "' " + arguments + " --settings '" +
-                                    (dir / "settings.json").string() + "' 2>&1";
         RunResult result;
-        FILE* pipe = ::popen(command.c_str(), "r");
+        FILE* pipe = ::popen(Command(arguments).c_str(), "r");
         if (pipe == nullptr) {
             return result;
         }
-        std::array<char, 512> buffer{};
-        while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
-            result.output += buffer.data();
-        }
-        const int raw = ::pclose(pipe);
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        result.output = ReadAll(pipe);
+        result.status = ExitStatus(::pclose(pipe));
         return result;
     }
-    fs::path Script(const std::string& text) {
-        const fs::path file = dir / "run.script";
+    // The assets with the embedded server's ports of this test; made on first use.
+    fs::path Assets() {
+        const fs::path assets = dir / "assets";
+        if (!fs::exists(assets)) {
+            fs::copy(fs::path(BLASTGRID_SOURCE_DIR) / "assets", assets,
+                     fs::copy_options::recursive);
+            httpPort = FreePort();
+            gamePort = FreePort();
+            std::ofstream(assets / "config" / "client.json")
+                << R"({"loginPassword": "Bg7kQ2mX9pLd", "embeddedServer": true, "httpPort": )"
+                << httpPort << R"(, "gamePort": )" << gamePort << "}";
+        }
+        return assets;
+    }
+    fs::path Script(const std::string& text, const std::string& name = "run.script") {
+        const fs::path file = dir / name;
         std::ofstream(file) << text;
         return file;
     }
+    nlohmann::json ReadDump(const fs::path& file) {
+        std::ifstream in(file);
+        return nlohmann::json::parse(in, nullptr, false);
+    }
+
+    int httpPort = 0;
+    int gamePort = 0;
+    // Run without --settings: the client picks its file in the config folder.
+    bool useDefaultSettings = false;
 
     fs::path dir = fs::temp_directory_path() /
                    ("blastgrid_client_" +
@@ -102,6 +164,18 @@ TEST_F(ClientTest, ScriptExitStatuses) {
     }
 }
 
+TEST_F(ClientTest, LanguageNamesMatchWithoutRegardToCase) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"korean", "Korean"}, {"CHINESETRADITIONAL", "ChineseTraditional"}};
+    for (const auto& [given, language] : cases) {
+        const fs::path dump = dir / "state.json";
+        const RunResult run = Run(std::string("--headless --fast --frames 1 --language ") + given +
+                                  " --dump-state '" + dump.string() + "'");
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(ReadDump(dump)["language"], language) << given;
+    }
+}
+
 TEST_F(ClientTest, BootsIntoLoginInTheLanguageAskedFor) {
     const fs::path dump = dir / "state.json";
     const RunResult run =
@@ -126,6 +200,13 @@ type UISetNamePanel/NameField Ada
 press UISetNamePanel/ConfirmBtn
 wait-procedure ProcedureGame
 )";
+
+// The same for a second player, whose name must differ from the first one's.
+std::string NamingAs(const std::string& name) {
+    std::string script = kNamingScript;
+    script.replace(script.find(" Ada\n"), 5, " " + name + "\n");
+    return script;
+}
 
 // The record is the one the server sent at login: a new player's name is still "nil" there.
 void ExpectPlayerInTheGame(const fs::path& dump, const std::string& name) {
@@ -248,12 +329,151 @@ TEST_F(ClientTest, BadOptionsAreRefused) {
         // An outside server: the embedded one would start only to be stopped at once.
         {"--headless --frames 1 --server 127.0.0.1 --record-moves /nonexistent/blastgrid/moves.txt",
          "cannot write the move recording"},
+        {"--headless --bots 3 --server 127.0.0.1", "--server excludes --bots"},
+        {"--headless --bots many", "--bots"},
+        {"--headless --language Klingon",
+         "Klingon not in {ChineseSimplified,ChineseTraditional,English,Korean}"},
+        {"--headless --log-level loud", "--log-level"},
+        {"--demo --settings x.json", "blastgrid: --settings does not apply to --demo"},
+        {"--demo --server 127.0.0.1", "blastgrid: --server does not apply to --demo"},
+        {"--demo --bots 2", "blastgrid: --bots does not apply to --demo"},
+        {"--demo --language English", "blastgrid: --language does not apply to --demo"},
     };
     for (const auto& [arguments, says] : cases) {
         const RunResult run = Run(arguments);
         EXPECT_NE(run.status, 0) << arguments;
         EXPECT_NE(run.output.find(says), std::string::npos) << arguments << run.output;
     }
+}
+
+TEST_F(ClientTest, ConsoleLogLevelLeavesTheDumpsLogWhole) {
+    const struct {
+        const char* level;
+        bool consoleHasInfo;
+    } cases[] = {{"debug", true}, {"info", true}, {"warn", false}, {"error", false}};
+    for (const auto& c : cases) {
+        const fs::path dump = dir / "state.json";
+        const RunResult run = Run(std::string("--headless --fast --frames 2 --log-level ") +
+                                  c.level + " --dump-state '" + dump.string() + "'");
+        ASSERT_EQ(run.status, 0) << c.level << run.output;
+        EXPECT_EQ(run.output.find("[info] blastgrid headless") != std::string::npos,
+                  c.consoleHasInfo)
+            << c.level << run.output;
+        EXPECT_NE(ReadDump(dump)["log"].dump().find("[info] blastgrid headless"), std::string::npos)
+            << c.level;
+    }
+}
+
+TEST_F(ClientTest, BotsOptionReachesTheEmbeddedServer) {
+    const RunResult run = Run("--headless --fast --frames 1 --bots 2");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(", 2 bots"), std::string::npos) << run.output;
+}
+
+// Where nothing answers, the loading caption says so, in the player's language, and the
+// status request is tried again after 1 s, then 2 s.
+TEST_F(ClientTest, UnreachableServerIsNamedInTheLoadingCaption) {
+    const int closed = FreePort();
+    const std::string address = "127.0.0.1:" + std::to_string(closed);
+    const std::pair<const char*, std::string> cases[] = {
+        {"English", "Cannot reach the server at " + address + " — retrying in 2 s"},
+        {"Korean", "서버 " + address + "에 연결할 수 없습니다 — 2초 후 다시 시도합니다"},
+    };
+    for (const auto& [language, caption] : cases) {
+        const fs::path dump = dir / "state.json";
+        const RunResult run =
+            Run(std::string("--headless --language ") + language +
+                " --server 127.0.0.1 --http-port " + std::to_string(closed) + " --script '" +
+                Script("wait-log \"retrying in 2 s\" 10\ndump-state \"" + dump.string() + "\"\n")
+                    .string() +
+                "'");
+        ASSERT_EQ(run.status, 0) << run.output;
+        const auto state = ReadDump(dump);
+        EXPECT_EQ(state["loading"]["caption"], caption) << state["loading"].dump();
+        EXPECT_EQ(state["loading"]["visible"], true);
+        EXPECT_NE(run.output.find("; retrying in 1 s"), std::string::npos) << run.output;
+    }
+}
+
+// A second client while one runs joins the first one's server with a device of its own.
+TEST_F(ClientTest, SecondClientJoinsTheRunningServerWithItsOwnSettings) {
+    useDefaultSettings = true;
+    const fs::path ready = dir / "ready.json";
+    const fs::path firstDump = dir / "first.json";
+    // The first client names its player, says so, waits for another player's session and keeps
+    // its server up until it is stopped. The shell prints its process id, kept by exec.
+    const fs::path firstScript =
+        Script(std::string(kNamingScript) + "dump-state \"" + ready.string() +
+                   "\"\nwait-log \" verified: UID \" 60\ndump-state \"" + firstDump.string() +
+                   "\"\nseconds 60\n",
+               "first.script");
+    FILE* first = ::popen(
+        ("echo $$; exec env " + Command("--headless --script '" + firstScript.string() + "'"))
+            .c_str(),
+        "r");
+    ASSERT_NE(first, nullptr);
+    std::array<char, 64> pid{};
+    ASSERT_NE(std::fgets(pid.data(), pid.size(), first), nullptr);
+    for (int i = 0; i < 300 && !ReadDump(ready).is_object(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(ReadDump(ready).is_object());
+
+    const fs::path dump = dir / "state.json";
+    const RunResult second =
+        Run("--headless --script '" +
+            Script(NamingAs("Bea") + "dump-state \"" + dump.string() + "\"\n").string() + "'");
+    ::kill(std::atoi(pid.data()), SIGTERM);
+    const std::string firstOutput = ReadAll(first);
+    ::pclose(first);
+
+    ASSERT_EQ(second.status, 0) << second.output << firstOutput;
+    EXPECT_NE(second.output.find("a server already runs at 127.0.0.1:" + std::to_string(httpPort) +
+                                 " and " + std::to_string(gamePort) + "; joining it"),
+              std::string::npos)
+        << second.output;
+    EXPECT_EQ(second.output.find("embedded server on"), std::string::npos) << second.output;
+    ExpectPlayerInTheGame(dump, "nil");
+    const fs::path folder = dir / "config" / "blastgrid";
+    EXPECT_EQ(ReadDump(dump)["settings"], (folder / "settings-2.json").string());
+    const auto deviceOf = [&](const char* file) {
+        return ReadDump(folder / file).value("DeviceId", std::string());
+    };
+    EXPECT_NE(deviceOf("settings.json"), "");
+    EXPECT_NE(deviceOf("settings.json"), deviceOf("settings-2.json"));
+    // The first client's server saw the second player verify, in the same world.
+    ExpectPlayerInTheGame(firstDump, "nil");
+}
+
+// The showroom honours the automation options as the game does.
+TEST_F(ClientTest, ShowroomRunsAScriptAndWritesTheDump) {
+    if (!VirtualDisplay::Available())
+        GTEST_SKIP() << VirtualDisplay::kMissing;
+    const fs::path shot = dir / "shot.png";
+    const fs::path scripted = dir / "scripted.json";
+    const fs::path atExit = dir / "exit.json";
+    const std::string command =
+        VirtualDisplay::Command(
+            "SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME='" + (dir / "config").string() + "' ", 640, 360,
+            BLASTGRID_CLIENT_BINARY,
+            "--demo --window 640x360 --dump-state '" + atExit.string() + "' --script '" +
+                Script("frames 5\nscreenshot \"" + shot.string() + "\"\ndump-state \"" +
+                       scripted.string() + "\"\n")
+                    .string() +
+                "'") +
+        " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    const std::string output = ReadAll(pipe);
+    ASSERT_EQ(ExitStatus(::pclose(pipe)), 0) << output;
+    EXPECT_GT(fs::file_size(shot), 1000u);
+    for (const fs::path& dump : {scripted, atExit}) {
+        const auto state = ReadDump(dump);
+        ASSERT_TRUE(state.is_object()) << dump;
+        EXPECT_NE(state["log"].dump().find("window: 640x360"), std::string::npos) << dump;
+    }
+    // Nothing was written to the settings: the showroom logs no device in.
+    EXPECT_FALSE(fs::exists(dir / "config" / "blastgrid" / "settings.json"));
 }
 
 }  // namespace
