@@ -423,6 +423,12 @@ TEST_F(ClientTest, SecondClientJoinsTheRunningServerWithItsOwnSettings) {
     const RunResult second =
         Run("--headless --script '" +
             Script(NamingAs("Bea") + "dump-state \"" + dump.string() + "\"\n").string() + "'");
+    // While the first runs: its settings file given by name is not taken over, and bots
+    // cannot be asked of the server it runs.
+    const fs::path folder = dir / "config" / "blastgrid";
+    const RunResult held = Run("--headless --fast --frames 1 --settings '" +
+                               (folder / "settings.json").string() + "'");
+    const RunResult bots = Run("--headless --fast --frames 1 --bots 2");
     ::kill(std::atoi(pid.data()), SIGTERM);
     const std::string firstOutput = ReadAll(first);
     ::pclose(first);
@@ -434,7 +440,14 @@ TEST_F(ClientTest, SecondClientJoinsTheRunningServerWithItsOwnSettings) {
         << second.output;
     EXPECT_EQ(second.output.find("embedded server on"), std::string::npos) << second.output;
     ExpectPlayerInTheGame(dump, "nil");
-    const fs::path folder = dir / "config" / "blastgrid";
+    EXPECT_EQ(held.status, 1);
+    EXPECT_NE(held.output.find("is in use by another running client"), std::string::npos)
+        << held.output;
+    EXPECT_EQ(bots.status, 2);
+    EXPECT_NE(
+        bots.output.find("--bots: a server already runs at 127.0.0.1:" + std::to_string(httpPort)),
+        std::string::npos)
+        << bots.output;
     EXPECT_EQ(ReadDump(dump)["settings"], (folder / "settings-2.json").string());
     const auto deviceOf = [&](const char* file) {
         return ReadDump(folder / file).value("DeviceId", std::string());
