@@ -106,20 +106,18 @@ void ProcedureLogin::StartRequestSrvStatus() {
 }
 
 void ProcedureLogin::SrvStatusCallback(framework::HttpReply reply) {
-    std::string error = reply.error;
     if (!reply.ok) {
-        statusFailure = std::move(error);
+        statusFailure = std::move(reply.error);
         bStatusFailed.store(true, std::memory_order_release);
         return;
     }
-    {
-        bool isNull = false;
-        std::optional<SrvStatusRes> parsed = SrvStatusRes::Parse(reply.body, error, isNull);
-        if (parsed || isNull) {
-            srvStatus = std::move(parsed);
-            bServerValid.store(true, std::memory_order_release);
-            return;
-        }
+    std::string error;
+    bool isNull = false;
+    std::optional<SrvStatusRes> parsed = SrvStatusRes::Parse(reply.body, error, isNull);
+    if (parsed || isNull) {
+        srvStatus = std::move(parsed);
+        bServerValid.store(true, std::memory_order_release);
+        return;
     }
     spdlog::error("SrvStatusCallback");
     spdlog::error("{}", error);
