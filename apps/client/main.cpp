@@ -267,11 +267,12 @@ int main(int argc, char** argv) {
                      fps.value_or(ClientOptions::kHeadlessFps), fast ? ", unpaced" : "",
                      options.assetRoot.string(), options.settingsFile.string());
     } else {
-        spdlog::info("blastgrid windowed {}{}; assets '{}', settings '{}'", windowSize,
+        spdlog::info("blastgrid {} {}{}; assets '{}'{}", demo ? "showroom" : "windowed", windowSize,
                      host.Pacing().mode == engine::FramePacing::Mode::Cap
                          ? fmt::format(", at most {} fps", host.Pacing().fps)
                          : std::string(),
-                     options.assetRoot.string(), options.settingsFile.string());
+                     options.assetRoot.string(),
+                     demo ? std::string() : ", settings '" + options.settingsFile.string() + "'");
     }
     if (!host.Start())
         return 1;
