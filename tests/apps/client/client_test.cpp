@@ -117,9 +117,11 @@ protected:
     // Run without --settings: the client picks its file in the config folder.
     bool useDefaultSettings = false;
 
+    // The process id too: other checkouts on the machine run the same tests at the same time.
     fs::path dir = fs::temp_directory_path() /
                    ("blastgrid_client_" +
-                    std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+                    std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                    "_" + std::to_string(::getpid()));
 };
 
 TEST_F(ClientTest, HeadlessFramesWriteADumpWithEveryKey) {
