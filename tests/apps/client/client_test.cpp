@@ -66,9 +66,11 @@ protected:
     // whose embedded server takes ports of its own, so that no other client's server answers
     // there and is joined.
     std::string Command(const std::string& arguments) {
-        std::string command = "XDG_DATA_HOME='" + dir.string() + "' XDG_CONFIG_HOME='" +
-                              (dir / "config").string() + "' '" + BLASTGRID_CLIENT_BINARY + "' " +
-                              arguments;
+        std::string command =
+            "XDG_DATA_HOME='" + dir.string() + "' " +
+            (useDefaultSettings ? "XDG_CONFIG_HOME='" + (dir / "config").string() + "' "
+                                : std::string()) +
+            "'" + BLASTGRID_CLIENT_BINARY + "' " + arguments;
         if (arguments.find("--assets") == std::string::npos) {
             command += " --assets '" + Assets().string() + "'";
         }
