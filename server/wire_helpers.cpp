@@ -1,5 +1,7 @@
 #include "server/wire_helpers.h"
 
+#include <cmath>
+
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 
@@ -30,6 +32,10 @@ void SetVector(ptm::PVector3* out, float x, float y, float z) {
     out->set_x(x);
     out->set_y(y);
     out->set_z(z);
+}
+
+bool Finite(const ptm::PVector3& v) {
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
 }
 
 }  // namespace WireHelpers

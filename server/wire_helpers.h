@@ -16,4 +16,7 @@ std::vector<std::uint8_t> Frame(int id, const google::protobuf::Message& msg);
 
 void SetVector(ptm::PVector3* out, float x, float y, float z);
 
+// No component is NaN or infinite.
+bool Finite(const ptm::PVector3& v);
+
 }  // namespace WireHelpers

@@ -13,24 +13,14 @@
 #include "ptm/baseMsg.pb.h"
 #include "ptm/cmd.pb.h"
 #include "ptm/lobby.pb.h"
-#include "tests/server/world_fixture.h"
+#include "tests/server/open_world_fixture.h"
 #include "tests/support/log_capture.h"
 
 namespace {
 
-// 64 x 64 with AOI cells of 16: the first two spawn points lie two AOI cells apart.
-constexpr const char* kMap = R"([{"Id":1,"Width":64,"Height":64,
-    "SpawnPoint":[{"X":8,"Y":8},{"X":40,"Y":8},{"X":8,"Y":40}]}])";
-constexpr const char* kRoles = R"([
-    {"Id":1,"BaseSpeed":4,"BasePower":1,"BaseCount":1},
-    {"Id":2,"BaseSpeed":5,"BasePower":2,"BaseCount":3}])";
-
 using namespace world_fixture;
 
-class WorldTest : public WorldFixture {
-protected:
-    WorldTest() : WorldFixture(kMap, kRoles) {}
-};
+class WorldTest : public OpenWorldTest {};
 
 // --- verification ---------------------------------------------------------------------------
 
@@ -205,6 +195,7 @@ TEST_F(WorldTest, ANewNameReachesTheOwnerAndEveryoneWhoSeesThePawn) {
     EXPECT_EQ(CountOf(far.link.Take(), ptm::Cmd_PropsSyncClient), 0);
 }
 
+<<<<<<< HEAD
 // --- entering and the area of interest --------------------------------------------------------
 
 TEST_F(WorldTest, EnterPlacesPawnsOnFreeSpawnCellCentres) {
@@ -402,6 +393,8 @@ TEST_F(WorldTest, MoveBeforeEnteringCloses) {
     EXPECT_FALSE(a.link.closed.empty());
 }
 
+=======
+>>>>>>> b58a605 (Split the world by responsibility: sessions, the pawns' view, the relay, and the gameplay systems (pawns, bombs, props, skills, bots) as classes the world owns, each with its own test file and fixture; behaviour unchanged)
 // --- rank board, ad rewards, debug commands, version --------------------------------------------
 
 TEST_F(WorldTest, RankBoardListsAtMostSevenNamedAccountsFromIndexZero) {
@@ -520,8 +513,8 @@ TEST(WorldPersistence, NameAndRoleSurviveARestartOnTheSameFile) {
     std::remove(path.c_str());
     MapCfgReader maps;
     RoleCfgReader roles;
-    ASSERT_TRUE(maps.Init(kMap));
-    ASSERT_TRUE(roles.Init(kRoles));
+    ASSERT_TRUE(maps.Init(kOpenMap));
+    ASSERT_TRUE(roles.Init(kOpenRoles));
     WorldSettings settings;
     settings.dev = true;
     const auto now = Clock::now();

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <google/protobuf/message.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "server/player_link.h"
+
+// The connections the world talks to, and the entity each one verified as. Every frame
+// the world sends goes out through here.
+class Sessions {
+public:
+    using SessionId = std::uint64_t;
+
+    SessionId Connect(IPlayerLink& link);
+    // Forgets a session; returns the entity it had verified as, or 0.
+    std::uint64_t Remove(SessionId session);
+    bool Contains(SessionId session) const { return links_.contains(session); }
+    // 0 while the session has not verified (or is unknown).
+    std::uint64_t EntityOf(SessionId session) const;
+    void Bind(SessionId session, std::uint64_t entityId);
+
+    void Close(SessionId session, std::string_view why);
+    void SendFrame(SessionId session, std::span<const std::uint8_t> frame);
+    void Send(SessionId session, int id, const google::protobuf::Message& msg);
+    // Area-of-interest records, split over messages of a bounded size.
+    void SendAoi(SessionId session, const std::vector<std::string>& records);
+
+private:
+    struct Link {
+        IPlayerLink* link = nullptr;
+        std::uint64_t entityId = 0;
+    };
+
+    SessionId next_ = 1;
+    std::unordered_map<SessionId, Link> links_;
+};

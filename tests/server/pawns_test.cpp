@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "tests/server/gameplay_fixture.h"
+#include "tests/server/open_world_fixture.h"
+#include "tests/support/log_capture.h"
+
+namespace {
+
+using namespace gameplay_fixture;
+
+// Moves on an open map, where watchers can be near or far.
+class MovementTest : public OpenWorldTest {};
+
+// --- movement ---------------------------------------------------------------------------------
+
+struct MoveCase {
+    const char* label;
+    float dx;
+    float dz;
+    std::chrono::milliseconds after;
+    bool relayed;
+    float vx = 0;
+    float rotaY = 0;
+};
+
+class MoveValidation : public MovementTest, public testing::WithParamInterface<MoveCase> {};
+
+TEST_P(MoveValidation, OnlyPlausibleMovesAreRelayed) {
+    const MoveCase& c = GetParam();
+    Client& a = Enter("device-a");
+    Client& b = Enter("device-b");
+    Walk(b, 20.5f, 2.5f);  // in a's view, near the map's edge
+    a.link.Take();
+    now_ += c.after;
+    ptm::MoveReq req;
+    req.mutable_pos()->set_x(b.x + c.dx);
+    req.mutable_pos()->set_z(b.z + c.dz);
+    req.mutable_velocity()->set_x(c.vx);
+    req.mutable_rota()->set_y(c.rotaY);
+    Send(b, ptm::Cmd_MoveReq, req);
+    b.x = req.pos().x();
+    const std::vector<Received> got = a.link.Take();
+    ASSERT_EQ(CountOf(got, ptm::Cmd_MoveUpdate), c.relayed ? 1 : 0);
+    if (c.relayed) {
+        const auto& update = got.back().As<ptm::MoveUpdate>();
+        EXPECT_EQ(update.entityid(), b.entity);
+        EXPECT_FLOAT_EQ(update.pos().x(), b.x);
+    }
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MoveValidation,
+    testing::Values(
+        MoveCase{"one_step", 0.26f, 0, std::chrono::milliseconds(67), true},
+        MoveCase{"standing", 0, 0, std::chrono::milliseconds(67), true},
+        MoveCase{"late_step_after_a_pause", 2.0f, 0, std::chrono::milliseconds(500), true},
+        MoveCase{"teleport", 10.0f, 0, std::chrono::milliseconds(67), false},
+        MoveCase{"off_the_map", 0, -3.0f, std::chrono::milliseconds(3000), false},
+        MoveCase{"not_a_number", kNaN, 0, std::chrono::milliseconds(67), false},
+        MoveCase{"full_speed_velocity", 0.26f, 0, std::chrono::milliseconds(67), true, 4.0f},
+        MoveCase{"velocity_beyond_speed", 0.26f, 0, std::chrono::milliseconds(67), false, 40.0f},
+        MoveCase{"rotation_not_a_number", 0.26f, 0, std::chrono::milliseconds(67), false, 0, kNaN}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(MovementTest, UpdatesBunchedByJitterAreRelayedButSustainedSpeedingIsNot) {
+    Client& a = Enter("device-a");
+    Client& b = Enter("device-b");
+    Walk(b, 20.5f, 8.5f);
+    a.link.Take();
+    // Three updates' worth of travel arriving together.
+    now_ += std::chrono::milliseconds(200);
+    for (int i = 0; i < 3; ++i) {
+        Move(b, b.x + 0.26f, b.z, {});
+    }
+    EXPECT_EQ(CountOf(a.link.Take(), ptm::Cmd_MoveUpdate), 3);
+    // Twice the role's speed for two seconds.
+    LogCapture log;
+    int relayed = 0;
+    for (int i = 0; i < 45; ++i) {
+        Move(b, b.x + 0.53f, b.z, std::chrono::milliseconds(67));
+        relayed += CountOf(a.link.Take(), ptm::Cmd_MoveUpdate);
+    }
+    EXPECT_LT(relayed, 45);
+    const auto lines = log.Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) {
+                                return l.find("move not relayed") != std::string::npos;
+                            }),
+              1)
+        << "one line per burst";
+}
+
+TEST_F(MovementTest, MoveBeforeEnteringCloses) {
+    Client& a = Verify("device-a");
+    Move(a, 1, 1, std::chrono::milliseconds(67));
+    EXPECT_FALSE(a.link.closed.empty());
+}
+
+// --- freezing, touching, death, relive -----------------------------------------------------
+
+class FrozenB : public GameplayTest {
+protected:
+    // B stands frozen next to the blast's centre; A walked clear of it.
+    void SetUp() override {
+        EnterTwo();
+        Walk(*b_, 3.5f, 2.5f);
+        ASSERT_TRUE(Drop(*a_));
+        Walk(*a_, 2.5f, 4.5f);
+        Advance(std::chrono::milliseconds(2500));
+        Walk(*a_, 2.5f, 3.5f);
+        a_->link.Take();
+        b_->link.Take();
+    }
+
+    void Touch(Client& from, Client& target) {
+        Request<ptm::TouchShieldReq>(from, ptm::Cmd_TouchShieldReq,
+                                     &ptm::TouchShieldReq::set_targetentityid, target.entity);
+    }
+};
+
+TEST_F(FrozenB, ThawsAfterTheDelayUntouched) {
+    // A's walk after the blast took well under half a second.
+    Advance(std::chrono::milliseconds(4500));
+    EXPECT_TRUE(PawnStates(b_->link.Take(), b_->entity).empty());
+    Advance(std::chrono::milliseconds(1000));
+    EXPECT_EQ(PawnStates(b_->link.Take(), b_->entity), std::vector<std::uint32_t>{0});
+    EXPECT_EQ(PawnStates(a_->link.Take(), b_->entity), std::vector<std::uint32_t>{0});
+}
+
+TEST_F(FrozenB, ATouchKillsScoresAndTheDeadReliveOnASpawnPoint) {
+    Touch(*a_, *b_);
+    EXPECT_EQ(PawnStates(a_->link.Take(), b_->entity), std::vector<std::uint32_t>{2});
+    EXPECT_EQ(PawnStates(b_->link.Take(), b_->entity), std::vector<std::uint32_t>{2});
+    EXPECT_EQ(store_->Get(1)->Score, 1u);
+    Advance(std::chrono::seconds(10));
+    EXPECT_TRUE(PawnStates(b_->link.Take(), b_->entity).empty()) << "the dead do not thaw";
+
+    Send(*b_, ptm::Cmd_ReliveReq, ptm::ReliveReq());
+    for (Client* c : {a_, b_}) {
+        const std::vector<Received> in = c->link.Take();
+        ASSERT_EQ(CountOf(in, ptm::Cmd_ReliveResp), 1);
+        const auto& relive = std::find_if(in.begin(), in.end(), [](const Received& r) {
+                                 return r.id == ptm::Cmd_ReliveResp;
+                             })->As<ptm::ReliveResp>();
+        EXPECT_EQ(relive.entityid(), b_->entity);
+        EXPECT_EQ(relive.roleid(), 1u);
+        EXPECT_FLOAT_EQ(relive.newpos().x() - std::floor(relive.newpos().x()), 0.5f);
+        EXPECT_EQ(PawnStates(in, b_->entity), std::vector<std::uint32_t>{0});
+    }
+    Send(*b_, ptm::Cmd_ReliveReq, ptm::ReliveReq());
+    EXPECT_EQ(CountOf(b_->link.Take(), ptm::Cmd_ReliveResp), 0) << "only the dead relive";
+}
+
+TEST_F(FrozenB, TouchesThatCannotKill) {
+    Touch(*a_, *a_);
+    Walk(*a_, 2.5f, 6.5f);
+    Touch(*a_, *b_);  // too far
+    Request<ptm::TouchShieldReq>(*a_, ptm::Cmd_TouchShieldReq,
+                                 &ptm::TouchShieldReq::set_targetentityid, 9999);
+    EXPECT_TRUE(PawnStates(a_->link.Take(), b_->entity).empty());
+    Touch(*b_, *a_);  // a frozen pawn touches no one, and A is not frozen
+    EXPECT_TRUE(PawnStates(b_->link.Take(), a_->entity).empty());
+    EXPECT_EQ(store_->Get(1)->Score, 0u);
+    EXPECT_TRUE(a_->link.closed.empty());
+}
+
+}  // namespace
