@@ -1,14 +1,16 @@
 #pragma once
 
 // How far a pawn may travel: a distance budget that refills at the pawn's speed, so that
-// updates bunched by network jitter pass while sustained over-speed does not.
+// updates bunched by network jitter pass while sustained over-speed does not. The budget
+// grows with elapsed time only; how many moves spend it makes no difference.
 class MoveLimit {
 public:
     // Slack on top of the speed, for clock and rounding differences between the two sides.
     static constexpr float kSpeedTolerance = 1.25f;
     // The most travel that can be saved up, in seconds of movement at full speed.
     static constexpr float kMaxBurstSeconds = 1.0f;
-    // Distance always allowed, for the rounding of positions that stand still.
+    // Distance on top of the saved-up travel, for the rounding of positions; once spent it
+    // comes back with time like the rest, never with the next message.
     static constexpr float kSlack = 0.05f;
 
     // Starts with a full budget.
@@ -29,10 +31,10 @@ public:
 
     // Spends distance when the budget covers it; false leaves the budget as it was.
     bool TrySpend(float distance) {
-        if (!(distance >= 0) || distance > budget_ + kSlack) {
+        if (!(distance >= 0) || distance > budget_) {
             return false;
         }
-        budget_ = distance > budget_ ? 0 : budget_ - distance;
+        budget_ -= distance;
         return true;
     }
 
@@ -45,7 +47,9 @@ public:
     }
 
 private:
-    static float Capacity(float speed) { return speed * kSpeedTolerance * kMaxBurstSeconds; }
+    static float Capacity(float speed) {
+        return speed * kSpeedTolerance * kMaxBurstSeconds + kSlack;
+    }
 
     float budget_ = 0;
 };

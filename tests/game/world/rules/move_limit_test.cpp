@@ -61,4 +61,45 @@ TEST(MoveLimit, IdleTimeSavesNoMoreThanTheBurst) {
     EXPECT_TRUE(limit.TrySpend(kSpeed * MoveLimit::kMaxBurstSeconds));
 }
 
+// Many short moves: each one fits the per-message rounding allowance, their sum does not.
+struct FloodCase {
+    const char* label;
+    int moves;
+    float step;
+    float seconds;  // over which the moves are spread evenly
+};
+
+class MoveFlood : public testing::TestWithParam<FloodCase> {};
+
+TEST_P(MoveFlood, CarriesNoFartherThanTheSpeedAllowsOverTheElapsedTime) {
+    const FloodCase& c = GetParam();
+    MoveLimit limit(kSpeed);
+    float travelled = 0;
+    for (int i = 0; i < c.moves; ++i) {
+        limit.Refill(c.seconds / static_cast<float>(c.moves), kSpeed);
+        if (limit.TrySpend(c.step)) {
+            travelled += c.step;
+        }
+    }
+    const float legal =
+        kSpeed * MoveLimit::kSpeedTolerance * (MoveLimit::kMaxBurstSeconds + c.seconds) +
+        MoveLimit::kSlack;
+    EXPECT_LE(travelled, legal + 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MoveFlood,
+    testing::Values(FloodCase{"thousand_steps_just_under_the_slack", 1000, 0.049f, 1.06f},
+                    FloodCase{"all_at_one_instant", 1000, 0.049f, 0},
+                    FloodCase{"slack_sized_steps_for_a_minute", 60000, 0.05f, 60}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(MoveLimit, StandingStillAlwaysPasses) {
+    MoveLimit limit(kSpeed);
+    ASSERT_TRUE(limit.TrySpend(limit.Budget()));
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_TRUE(limit.TrySpend(0));
+    }
+}
+
 }  // namespace
