@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/world/rules/pawn_path.h"
 #include "ptm/game.pb.h"
 #include "server/wire_helpers.h"
 
@@ -99,7 +100,15 @@ void Bots::Think(Player& bot, Mind& mind, Clock::time_point now) {
         const float travel = bot.speed * seconds;
         const bool arrived = distance <= travel;
         const float t = arrived || distance <= 0 ? 1.0f : travel / distance;
-        view_.Relocate(bot, bot.x + dx * t, bot.z + dz * t);
+        const float x = bot.x + dx * t;
+        const float z = bot.z + dz * t;
+        // A block stood up again on the way: think again from here.
+        if (!PawnPath::Clear(bot.x, bot.z, x, z,
+                             [this](Cell cell) { return things_.StandingBlockAt(cell); })) {
+            mind.walking = false;
+            return;
+        }
+        view_.Relocate(bot, x, z);
         const float yaw = std::fmod(std::atan2(dx, dz) * 57.29578f + 360.0f, 360.0f);
         bot.rotaY = yaw;
         ptm::MoveUpdate update;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "game/world/rules/pawn_path.h"
 #include "ptm/baseMsg.pb.h"
 #include "ptm/cmd.pb.h"
 #include "ptm/game.pb.h"
@@ -23,13 +24,14 @@ using WireHelpers::SetVector;
 }  // namespace
 
 Pawns::Pawns(const MapCfg& map, const RoleCfgReader& roles, AccountStore& store,
-             const WorldSettings& settings, Sessions& sessions, PawnView& view, Relay& relay,
-             RankBoard& rankBoard)
+             const WorldSettings& settings, Sessions& sessions, const Things& things,
+             PawnView& view, Relay& relay, RankBoard& rankBoard)
     : map_(map),
       roles_(roles),
       store_(store),
       settings_(settings),
       sessions_(sessions),
+      things_(things),
       view_(view),
       relay_(relay),
       rankBoard_(rankBoard) {}
@@ -58,6 +60,9 @@ void Pawns::OnMove(Player& player, const Message& msg, Clock::time_point now) {
         refusal = "off the map";
     } else if (!player.moveLimit.TrySpend(std::hypot(x - player.x, z - player.z))) {
         refusal = "faster than the pawn's speed";
+    } else if (!PawnPath::Clear(player.x, player.z, x, z,
+                                [this](Cell cell) { return things_.StandingBlockAt(cell); })) {
+        refusal = "through a block";
     }
     if (refusal != nullptr) {
         if (!player.refusingMoves) {

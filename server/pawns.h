@@ -12,6 +12,7 @@
 #include "server/rank_board.h"
 #include "server/relay.h"
 #include "server/sessions.h"
+#include "server/things.h"
 #include "server/world_settings.h"
 
 // Pawns on the move and their states: moves checked against the rules, freezing and
@@ -23,8 +24,8 @@ public:
     static constexpr float kTouchReach = 2.0f;
 
     Pawns(const MapCfg& map, const RoleCfgReader& roles, AccountStore& store,
-          const WorldSettings& settings, Sessions& sessions, PawnView& view, Relay& relay,
-          RankBoard& rankBoard);
+          const WorldSettings& settings, Sessions& sessions, const Things& things, PawnView& view,
+          Relay& relay, RankBoard& rankBoard);
 
     void OnMove(Player& player, const google::protobuf::Message& msg, Clock::time_point now);
     void OnTouchShield(Player& player, const google::protobuf::Message& msg);
@@ -46,6 +47,7 @@ private:
     AccountStore& store_;
     const WorldSettings& settings_;
     Sessions& sessions_;
+    const Things& things_;
     PawnView& view_;
     Relay& relay_;
     RankBoard& rankBoard_;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "game/world/rules/pawn_path.h"
 #include "tests/server/gameplay_fixture.h"
 #include "tests/server/open_world_fixture.h"
 #include "tests/support/log_capture.h"
@@ -101,6 +102,45 @@ TEST_F(MovementTest, MoveBeforeEnteringCloses) {
     EXPECT_FALSE(a.link.closed.empty());
 }
 
+// --- blocks in the way ------------------------------------------------------------------------
+
+struct BlockedWalk {
+    const char* label;
+    bool fromB;  // walks from spawn B (4.5, 2.5), else from spawn A (2.5, 2.5), at legal speed
+    float x;
+    float z;
+    float farthest;  // the coordinate that changes may get no farther from its start than this
+};
+
+class BlocksInTheWay : public GameplayTest, public testing::WithParamInterface<BlockedWalk> {};
+
+TEST_P(BlocksInTheWay, StopAPawnAtTheirFaceWithItsRadius) {
+    const BlockedWalk& c = GetParam();
+    EnterTwo();
+    Client& mover = c.fromB ? *b_ : *a_;
+    Client& watcher = c.fromB ? *a_ : *b_;
+    const bool alongX = c.x != mover.x;
+    const float start = alongX ? mover.x : mover.z;
+    Walk(mover, c.x, c.z);
+    float reached = 0;
+    for (const Received& r : watcher.link.Take()) {
+        if (r.id == ptm::Cmd_MoveUpdate) {
+            const auto& pos = r.As<ptm::MoveUpdate>().pos();
+            reached = std::max(reached, std::abs((alongX ? pos.x() : pos.z()) - start));
+        }
+    }
+    EXPECT_GT(reached, 0.0f) << "the first steps are relayed";
+    EXPECT_LE(reached, c.farthest + 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BlocksInTheWay,
+                         testing::Values(BlockedWalk{"through_the_pillar_north", false, 2.5f, 6.5f,
+                                                     2.5f - PawnPath::kPawnRadius},
+                                         BlockedWalk{
+                                             "past_a_pawn_through_the_destructible_block_west",
+                                             true, 0.5f, 2.5f, 2.5f - PawnPath::kPawnRadius}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 // --- freezing, touching, death, relive -----------------------------------------------------
 
 class FrozenB : public GameplayTest {
@@ -158,7 +198,7 @@ TEST_F(FrozenB, ATouchKillsScoresAndTheDeadReliveOnASpawnPoint) {
 
 TEST_F(FrozenB, TouchesThatCannotKill) {
     Touch(*a_, *a_);
-    Walk(*a_, 2.5f, 6.5f);
+    Walk(*a_, 2.5f, 4.5f);
     Touch(*a_, *b_);  // too far
     Request<ptm::TouchShieldReq>(*a_, ptm::Cmd_TouchShieldReq,
                                  &ptm::TouchShieldReq::set_targetentityid, 9999);

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -160,8 +161,22 @@ void WalkTo(TestClient& client, float& x, float& z, float toX, float toZ) {
     }
 }
 
+// The shipped roles on a map with the shipped spawn points and no blocks, so that pawns can
+// walk straight between any two points.
+std::string OpenMapConfig() {
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "open_map";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(
+        std::filesystem::path(LoopbackOptions().configFolder) / "RoleCfg.bytes",
+        folder / "RoleCfg.bytes", std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(folder / "MapCfg.bytes") << R"([{"Id":1,"Width":96,"Height":96,
+        "SpawnPoint":[{"X":3,"Y":3},{"X":19,"Y":3},{"X":35,"Y":3}]}])";
+    return folder.string();
+}
+
 TEST(ServerLoopback, ABombFreezesAPawnThatIsTouchedDiesAndRelives) {
     ServerOptions options = LoopbackOptions();
+    options.configFolder = OpenMapConfig();
     options.world.fuse = std::chrono::milliseconds(300);
     options.world.thaw = std::chrono::seconds(60);
     Server server(options);
