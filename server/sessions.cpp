@@ -14,7 +14,7 @@ constexpr std::size_t kRecordsPerMessage = 64;
 
 Sessions::SessionId Sessions::Connect(IPlayerLink& link) {
     const SessionId id = next_++;
-    links_[id].link = &link;
+    links_.emplace(id, Link{&link, 0, RequestBudget(limits_)});
     return id;
 }
 
@@ -37,6 +37,12 @@ void Sessions::Bind(SessionId session, std::uint64_t entityId) {
     if (const auto it = links_.find(session); it != links_.end()) {
         it->second.entityId = entityId;
     }
+}
+
+RequestBudget::Verdict Sessions::Admit(SessionId session, bool move,
+                                       RequestBudget::Clock::time_point now) {
+    const auto it = links_.find(session);
+    return it != links_.end() ? it->second.budget.Admit(move, now) : RequestBudget::Verdict::Pass;
 }
 
 void Sessions::Close(SessionId session, std::string_view why) {

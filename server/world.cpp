@@ -46,6 +46,7 @@ World::World(const MapCfg& map, const RoleCfgReader& roles, AccountStore& store,
       settings_(std::move(settings)),
       tokens_(settings_.tokenLifetime),
       random_(settings_.seed),
+      sessions_(settings_.requests),
       things_(map.Width, map.Height, settings_.aoiDist, ids_),
       view_(map, settings_.aoiDist, ids_, sessions_, things_),
       relay_(sessions_, view_, things_),
@@ -96,6 +97,18 @@ void World::OnPacket(SessionId session, const ProtoPacket& packet, Clock::time_p
     }
     const int id = packet.Id();
     const Message& msg = *packet.Msg();
+    switch (sessions_.Admit(session, id == ptm::Cmd_MoveReq, now)) {
+        case RequestBudget::Verdict::Pass:
+            break;
+        case RequestBudget::Verdict::FirstDropOfBurst:
+            spdlog::warn("session {}: requests over budget, dropping them", session);
+            return;
+        case RequestBudget::Verdict::Drop:
+            return;
+        case RequestBudget::Verdict::Close:
+            sessions_.Close(session, "requests over budget for too long");
+            return;
+    }
     const std::uint64_t entityId = sessions_.EntityOf(session);
     if (entityId == 0) {
         if (id == ptm::Cmd_ClientVertifyReq) {

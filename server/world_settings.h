@@ -4,6 +4,16 @@
 #include <cstdint>
 #include <string>
 
+// What one session may ask per second. Honest clients send at most 15 moves a second.
+struct RequestLimits {
+    double movesPerSecond = 30;
+    double moveBurst = 10;
+    double requestsPerSecond = 60;
+    double requestBurst = 40;
+    // A session whose requests keep being dropped for this long is closed.
+    std::chrono::steady_clock::duration closeAfter = std::chrono::seconds(5);
+};
+
 struct WorldSettings {
     // Clients older than this get LowVerClient and the download address.
     std::string minVersion = "VRK.1.0";
@@ -21,4 +31,5 @@ struct WorldSettings {
     std::uint32_t seed = 1;
     // Server-side players that keep the arena alive.
     std::uint32_t bots = 0;
+    RequestLimits requests;
 };

@@ -245,8 +245,16 @@ TEST(ServerLoopback, BadFramesCloseOnlyTheirOwnConnection) {
     EXPECT_TRUE(a.client->WaitFor(ptm::Cmd_RankBoardResp));
 }
 
+// Request budgets out of the way, so that only the output queue bounds the flood.
+ServerOptions UnbudgetedOptions() {
+    ServerOptions options = LoopbackOptions();
+    options.world.requests.requestsPerSecond = 1e9;
+    options.world.requests.requestBurst = 1e9;
+    return options;
+}
+
 TEST(ServerLoopback, AClientThatDoesNotReadIsDropped) {
-    Server server(LoopbackOptions());
+    Server server(UnbudgetedOptions());
     ASSERT_TRUE(server.Start());
     Player a = Join(server, "device-a");
     Player greedy = Join(server, "device-greedy");
