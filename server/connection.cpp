@@ -2,27 +2,31 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+
 #include "game/network/msg_def.h"
 #include "game/network/packet_codec.h"
 
 Connection::Connection(asio::ip::tcp::socket socket, World& world, const MsgDef& registry,
-                       FlushQueue& flushQueue, std::function<void(Connection&)> onClosed)
+                       FlushQueue& flushQueue, OutputBudget& budget, Hooks hooks)
     : socket_(std::move(socket)),
       world_(world),
       registry_(registry),
       flushQueue_(flushQueue),
-      onClosed_(std::move(onClosed)),
-      lastReceived_(Clock::now()) {
+      budget_(budget),
+      hooks_(std::move(hooks)),
+      openedAt_(Clock::now()),
+      lastReceived_(openedAt_) {
     asio::error_code error;
     const asio::ip::tcp::endpoint remote = socket_.remote_endpoint(error);
-    peer_ = error ? std::string("unknown peer")
-                  : remote.address().to_string() + ":" + std::to_string(remote.port());
+    address_ = error ? std::string("unknown peer") : remote.address().to_string();
+    peer_ = error ? address_ : address_ + ":" + std::to_string(remote.port());
     socket_.set_option(asio::ip::tcp::no_delay(true), error);
 }
 
 void Connection::Start() {
     session_ = world_.Connect(*this);
-    spdlog::info("connection {} opened (session {})", peer_, session_);
+    spdlog::debug("connection {} opened (session {})", peer_, session_);
     Read();
 }
 
@@ -35,9 +39,14 @@ void Connection::SendFrame(std::span<const std::uint8_t> frame) {
         return;
     }
     pending_.insert(pending_.end(), frame.begin(), frame.end());
+    budget_.Add(frame.size());
+    charged_ += frame.size();
     if (!writeInFlight_ && !flushQueued_) {
         flushQueued_ = true;
         flushQueue_.Add(shared_from_this());
+    }
+    if (budget_.Over()) {
+        hooks_.onOverBudget();
     }
 }
 
@@ -45,9 +54,33 @@ void Connection::Close(std::string_view reason) {
     if (closing_) {
         return;
     }
-    closing_ = true;
     spdlog::info("connection {} closed (session {}): {}", peer_, session_, reason);
+    Shut();
+}
+
+void Connection::Reject() {
+    if (!closing_) {
+        Shut();
+    }
+}
+
+void Connection::Shut() {
+    closing_ = true;
+    // Queued output leaves the budget at once; a write under way frees its buffer when it
+    // completes.
+    budget_.Release(charged_);
+    charged_ = 0;
+    Release(pending_);
     asio::post(socket_.get_executor(), [self = shared_from_this()] { self->Finish(); });
+}
+
+void Connection::Release(std::vector<std::uint8_t>& buffer) {
+    const bool large = buffer.capacity() > kKeptCapacity;
+    buffer.clear();
+    if (large) {
+        std::vector<std::uint8_t>().swap(buffer);
+        hooks_.onLargeRelease();
+    }
 }
 
 void Connection::Read() {
@@ -65,7 +98,7 @@ void Connection::Read() {
 }
 
 void Connection::OnRead(std::size_t bytes) {
-    lastReceived_ = Clock::now();
+    const Clock::time_point now = Clock::now();
     reader_.Append(std::span<const std::uint8_t>(readBuffer_.data(), bytes));
     int length = 0;
     int flag = 0;
@@ -88,7 +121,9 @@ void Connection::OnRead(std::size_t bytes) {
             Close("message " + std::to_string(decoded.id) + " does not decode");
             return;
         }
-        world_.OnPacket(session_, *decoded.packet, lastReceived_);
+        // Only a whole frame shows the client alive: single bytes keep nothing open.
+        lastReceived_ = now;
+        world_.OnPacket(session_, *decoded.packet, now);
     }
     if (!closing_) {
         Read();
@@ -106,7 +141,11 @@ void Connection::Flush() {
     asio::async_write(socket_, asio::buffer(writing_),
                       [self = shared_from_this()](asio::error_code error, std::size_t) {
                           self->writeInFlight_ = false;
-                          self->writing_.clear();
+                          const std::size_t written =
+                              std::min(self->writing_.size(), self->charged_);
+                          self->budget_.Release(written);
+                          self->charged_ -= written;
+                          self->Release(self->writing_);
                           if (error) {
                               self->Close(error.message());
                               return;
@@ -124,5 +163,5 @@ void Connection::Finish() {
     asio::error_code ignored;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);
-    onClosed_(*this);
+    hooks_.onClosed(*this);
 }

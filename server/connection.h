@@ -12,6 +12,7 @@
 
 #include "game/network/frame_reader.h"
 #include "server/flush_queue.h"
+#include "server/output_budget.h"
 #include "server/player_link.h"
 #include "server/world.h"
 
@@ -26,39 +27,64 @@ public:
     static constexpr std::size_t kMaxPacketLength = 64 * 1024;
     // A client that lets this much pile up unread is dropped.
     static constexpr std::size_t kMaxQueuedBytes = 4 * 1024 * 1024;
+    // A written buffer larger than this is given back instead of kept for the next write.
+    static constexpr std::size_t kKeptCapacity = 256 * 1024;
+
+    struct Hooks {
+        std::function<void(Connection&)> onClosed;
+        // The server's output as a whole went over its budget.
+        std::function<void()> onOverBudget;
+        // A large buffer was freed: memory may go back to the system.
+        std::function<void()> onLargeRelease;
+    };
 
     Connection(asio::ip::tcp::socket socket, World& world, const MsgDef& registry,
-               FlushQueue& flushQueue, std::function<void(Connection&)> onClosed);
+               FlushQueue& flushQueue, OutputBudget& budget, Hooks hooks);
 
     void Start();
     void SendFrame(std::span<const std::uint8_t> frame) override;
     void Close(std::string_view reason) override;
+    // Closes without a line of its own: the service logs rejections by cause.
+    void Reject();
 
     // Writes what is queued, unless a write is still under way (its completion writes the rest).
     void Flush();
 
+    // When the last complete frame arrived (or the connection opened).
     Clock::time_point LastReceived() const { return lastReceived_; }
+    Clock::time_point OpenedAt() const { return openedAt_; }
+    const std::string& Address() const { return address_; }
+    bool Verified() const { return world_.IsVerified(session_); }
+    std::size_t Queued() const { return pending_.size() + writing_.size(); }
     bool Closing() const { return closing_; }
 
 private:
     void Read();
     void OnRead(std::size_t bytes);
+    void Shut();
     void Finish();
+    // Frees a buffer's memory once it has grown large.
+    void Release(std::vector<std::uint8_t>& buffer);
 
     asio::ip::tcp::socket socket_;
     World& world_;
     const MsgDef& registry_;
     FlushQueue& flushQueue_;
-    std::function<void(Connection&)> onClosed_;
+    OutputBudget& budget_;
+    Hooks hooks_;
     World::SessionId session_ = 0;
+    std::string address_;
     std::string peer_;
     FrameReader reader_{kMaxPacketLength};
     std::array<std::uint8_t, 16 * 1024> readBuffer_{};
     std::vector<std::uint8_t> pending_;
     std::vector<std::uint8_t> writing_;
+    // Bytes of pending_ and writing_ charged to the budget; none once closing.
+    std::size_t charged_ = 0;
     bool writeInFlight_ = false;
     bool flushQueued_ = false;
     bool closing_ = false;
     bool finished_ = false;
+    Clock::time_point openedAt_;
     Clock::time_point lastReceived_;
 };

@@ -1,19 +1,28 @@
 #include "server/game_service.h"
 
+#include <malloc.h>
 #include <spdlog/spdlog.h>
+
+#include <cerrno>
 
 namespace {
 constexpr std::chrono::seconds kSummaryInterval{60};
-}
+constexpr std::chrono::seconds kRejectionLogInterval{1};
+}  // namespace
 
 GameService::GameService(asio::io_context& io, World& world, const MsgDef& registry,
-                         std::chrono::milliseconds idleTimeout)
+                         GameLimits limits)
     : world_(world),
       registry_(registry),
-      idleTimeout_(idleTimeout),
+      limits_(limits),
       acceptor_(io),
       timer_(io),
-      flushQueue_(io) {}
+      acceptPause_(io),
+      flushQueue_(io),
+      output_(limits.maxQueuedBytes),
+      rejections_(kRejectionLogInterval, [](const std::string& cause, std::uint64_t count) {
+          spdlog::warn("game service: {} connection(s) closed: {}", count, cause);
+      }) {}
 
 bool GameService::Listen(const std::string& address, std::uint16_t port) {
     asio::error_code error;
@@ -51,6 +60,7 @@ void GameService::Stop() {
     asio::error_code ignored;
     acceptor_.close(ignored);
     timer_.cancel();
+    acceptPause_.cancel();
     flushQueue_.Cancel();
     for (const std::shared_ptr<Connection>& connection : connections_) {
         connection->Close("server stopping");
@@ -64,23 +74,96 @@ void GameService::Accept() {
             return;
         }
         if (!error) {
-            if (connections_.size() >= kMaxConnections) {
-                spdlog::warn("game service: connection refused, {} clients already",
-                             connections_.size());
-            } else {
-                auto connection = std::make_shared<Connection>(
-                    std::move(socket), world_, registry_, flushQueue_, [this](Connection& closed) {
-                        std::erase_if(connections_,
-                                      [&closed](const auto& c) { return c.get() == &closed; });
-                    });
-                connections_.insert(connection);
-                connection->Start();
-            }
-        } else {
-            spdlog::warn("game service: accept failed: {}", error.message());
+            acceptFailing_ = false;
+            Admit(std::move(socket));
+            Accept();
+            return;
         }
-        Accept();
+        const bool outOfDescriptors = error.value() == EMFILE || error.value() == ENFILE;
+        if (!acceptFailing_) {
+            spdlog::warn("game service: accept failed: {}{}", error.message(),
+                         outOfDescriptors ? "; pausing until descriptors are free" : "");
+            acceptFailing_ = true;
+        }
+        if (!outOfDescriptors) {
+            Accept();
+            return;
+        }
+        // Accepting again at once would spin: the waiting connection stays in the backlog.
+        acceptPause_.expires_after(kAcceptPause);
+        acceptPause_.async_wait([this](asio::error_code waitError) {
+            if (!waitError && !stopped_) {
+                Accept();
+            }
+        });
     });
+}
+
+void GameService::Admit(asio::ip::tcp::socket socket) {
+    asio::error_code error;
+    const asio::ip::tcp::endpoint remote = socket.remote_endpoint(error);
+    const std::string address = error ? std::string() : remote.address().to_string();
+    std::size_t open = 0;
+    std::size_t unverifiedHere = 0;
+    for (const std::shared_ptr<Connection>& c : connections_) {
+        if (!c->Closing()) {
+            ++open;
+            unverifiedHere += c->Address() == address && !c->Verified() ? 1 : 0;
+        }
+    }
+    // A newcomer who verifies promptly always gets in: room is made from unverified
+    // connections, oldest first, never from verified ones.
+    if (unverifiedHere >= limits_.maxUnverifiedPerAddress &&
+        EvictOldestUnverified(address, "too many unverified connections from one address")) {
+        --open;
+    }
+    if (open >= limits_.maxConnections &&
+        !EvictOldestUnverified({}, "connection table full, oldest unverified one closed")) {
+        rejections_.Note("connection table full of verified clients, newcomer refused",
+                         std::chrono::steady_clock::now());
+        socket.close(error);
+        return;
+    }
+    Connection::Hooks hooks{
+        [this](Connection& closed) {
+            std::erase_if(connections_, [&closed](const auto& c) { return c.get() == &closed; });
+        },
+        [this] { ShedOutput(); }, [this] { trimWanted_ = true; }};
+    auto connection = std::make_shared<Connection>(std::move(socket), world_, registry_,
+                                                   flushQueue_, output_, std::move(hooks));
+    connections_.insert(connection);
+    connection->Start();
+}
+
+bool GameService::EvictOldestUnverified(const std::string& address, const char* cause) {
+    Connection* oldest = nullptr;
+    for (const std::shared_ptr<Connection>& c : connections_) {
+        if (!c->Closing() && !c->Verified() && (address.empty() || c->Address() == address) &&
+            (oldest == nullptr || c->OpenedAt() < oldest->OpenedAt())) {
+            oldest = c.get();
+        }
+    }
+    if (oldest == nullptr) {
+        return false;
+    }
+    oldest->Reject();
+    rejections_.Note(cause, std::chrono::steady_clock::now());
+    return true;
+}
+
+void GameService::ShedOutput() {
+    while (output_.Over()) {
+        Connection* largest = nullptr;
+        for (const std::shared_ptr<Connection>& c : connections_) {
+            if (!c->Closing() && (largest == nullptr || c->Queued() > largest->Queued())) {
+                largest = c.get();
+            }
+        }
+        if (largest == nullptr || largest->Queued() == 0) {
+            return;
+        }
+        largest->Close("the largest output queue while the server's output is over its budget");
+    }
 }
 
 void GameService::ScheduleTick() {
@@ -97,9 +180,22 @@ void GameService::Tick() {
     const steady_clock::time_point start = steady_clock::now();
     world_.Tick(start);
     for (const std::shared_ptr<Connection>& connection : connections_) {
-        if (!connection->Closing() && start - connection->LastReceived() > idleTimeout_) {
-            connection->Close("silent for " + std::to_string(idleTimeout_.count()) + " ms");
+        if (connection->Closing()) {
+            continue;
         }
+        if (!connection->Verified() && start - connection->OpenedAt() > limits_.verifyTimeout) {
+            connection->Reject();
+            rejections_.Note("not verified in time", start);
+        } else if (start - connection->LastReceived() > limits_.idleTimeout) {
+            connection->Close("no complete frame for " +
+                              std::to_string(limits_.idleTimeout.count()) + " ms");
+        }
+    }
+    rejections_.Flush(start);
+    if (trimWanted_) {
+        // Large queues have drained: give their memory back to the system.
+        malloc_trim(0);
+        trimWanted_ = false;
     }
     const steady_clock::time_point end = steady_clock::now();
     stats_.Record(duration_cast<microseconds>(end - start),

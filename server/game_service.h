@@ -10,19 +10,23 @@
 
 #include "server/connection.h"
 #include "server/flush_queue.h"
+#include "server/game_limits.h"
+#include "server/log_throttle.h"
+#include "server/output_budget.h"
 #include "server/tick_stats.h"
 #include "server/world.h"
 
 class MsgDef;
 
-// The TCP game service: accepts clients, ticks the world and closes silent connections.
+// The TCP game service: accepts clients, ticks the world and closes connections that stay
+// silent, do not verify in time or crowd out others.
 class GameService {
 public:
     static constexpr std::chrono::milliseconds kTickInterval{50};
-    static constexpr std::size_t kMaxConnections = 4096;
+    // How long accepting pauses when the process has no descriptor left.
+    static constexpr std::chrono::milliseconds kAcceptPause{100};
 
-    GameService(asio::io_context& io, World& world, const MsgDef& registry,
-                std::chrono::milliseconds idleTimeout);
+    GameService(asio::io_context& io, World& world, const MsgDef& registry, GameLimits limits);
 
     // False, with an error line, when the address cannot be bound. Port 0 picks a free one.
     bool Listen(const std::string& address, std::uint16_t port);
@@ -33,19 +37,29 @@ public:
 
 private:
     void Accept();
+    void Admit(asio::ip::tcp::socket socket);
+    // Closes the oldest unverified connection, of one address or of any when it is empty;
+    // false when there is none.
+    bool EvictOldestUnverified(const std::string& address, const char* cause);
+    void ShedOutput();
     void ScheduleTick();
     void Tick();
 
     World& world_;
     const MsgDef& registry_;
-    std::chrono::milliseconds idleTimeout_;
+    GameLimits limits_;
     asio::ip::tcp::acceptor acceptor_;
     asio::steady_timer timer_;
+    asio::steady_timer acceptPause_;
     std::chrono::steady_clock::time_point nextTick_;
     std::chrono::steady_clock::time_point nextSummary_;
     FlushQueue flushQueue_;
+    OutputBudget output_;
     std::unordered_set<std::shared_ptr<Connection>> connections_;
+    LogThrottle rejections_;
     TickStats stats_;
     std::uint16_t port_ = 0;
     bool stopped_ = false;
+    bool acceptFailing_ = false;
+    bool trimWanted_ = false;
 };

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "game/network/msg_def.h"
+#include "server/descriptor_limit.h"
 #include "server/game_service.h"
 #include "server/http_service.h"
 #include "server/world.h"
@@ -42,7 +43,18 @@ bool Server::Start() {
     }
     registry_.Init();
     world_ = std::make_unique<World>(*map, config_.GetRoleCfgReader(), store_, options_.world);
-    game_ = std::make_unique<GameService>(io_, *world_, registry_, options_.idleTimeout);
+    GameLimits limits = options_.game;
+    const DescriptorLimit::Limits descriptors = DescriptorLimit::RaiseSoftToHard();
+    if (descriptors.soft > 0) {
+        limits.maxConnections =
+            DescriptorLimit::ConnectionCap(limits.maxConnections, descriptors.soft);
+    }
+    spdlog::info(
+        "game service: at most {} connections, {} unverified per address, verify within {} ms, {} "
+        "MiB of queued output",
+        limits.maxConnections, limits.maxUnverifiedPerAddress, limits.verifyTimeout.count(),
+        limits.maxQueuedBytes / (1024 * 1024));
+    game_ = std::make_unique<GameService>(io_, *world_, registry_, limits);
     if (!game_->Listen(options_.bind, options_.gamePort)) {
         game_.reset();
         world_.reset();

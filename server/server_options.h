@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "server/game_limits.h"
 #include "server/world_settings.h"
 
 // The login password that the client ships with ("loginPassword" in
@@ -20,8 +21,7 @@ struct ServerOptions {
     std::string loginPassword = kDefaultLoginPassword;
     // Set: the status request says the server is closed, with this text.
     std::optional<std::string> closed;
-    // A connection that sends nothing for this long is closed.
-    std::chrono::milliseconds idleTimeout{std::chrono::seconds(90)};
+    GameLimits game;
     // Folder holding MapCfg.bytes and RoleCfg.bytes.
     std::string configFolder;
     WorldSettings world;

@@ -58,6 +58,7 @@ public:
     void Disconnect(SessionId session);
     void OnPacket(SessionId session, const ProtoPacket& packet, Clock::time_point now);
     void Tick(Clock::time_point now);
+    bool IsVerified(SessionId session) const { return sessions_.EntityOf(session) != 0; }
 
     std::size_t PlayerCount() const { return view_.Count(); }
 

@@ -62,6 +62,21 @@ int main(int argc, char** argv) {
     app.add_option("--block-respawn", blockRespawn, "seconds before a destroyed block stands again")
         ->capture_default_str()
         ->check(CLI::Range(0.1, 3600.0));
+    double verifyTimeout = 10.0;
+    std::size_t maxQueuedMb = options.game.maxQueuedBytes / (1024 * 1024);
+    app.add_option("--verify-timeout", verifyTimeout,
+                   "seconds a new game connection has to verify before it is closed")
+        ->capture_default_str()
+        ->check(CLI::Range(0.1, 600.0));
+    app.add_option("--max-unverified-per-ip", options.game.maxUnverifiedPerAddress,
+                   "game connections one address may hold open before verifying")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 4096));
+    app.add_option(
+           "--max-queued-mb", maxQueuedMb,
+           "MiB of output queued for all clients together; past it the largest queue is closed")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 65536));
     app.add_option("--assets", assets, "asset folder holding ProjectRes/Config")
         ->capture_default_str();
     app.add_option("--log-level", logLevel, "trace, debug, info, warn, error")
@@ -77,6 +92,9 @@ int main(int argc, char** argv) {
     options.world.fuse = seconds(fuse);
     options.world.thaw = seconds(thaw);
     options.world.blockRespawn = seconds(blockRespawn);
+    options.game.verifyTimeout = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::duration<double>(verifyTimeout));
+    options.game.maxQueuedBytes = maxQueuedMb * 1024 * 1024;
     if (app.count("--closed") > 0) {
         options.closed = closed;
     }

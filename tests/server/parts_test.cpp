@@ -4,6 +4,8 @@
 
 #include "server/aoi_grid.h"
 #include "server/aoi_record.h"
+#include "server/descriptor_limit.h"
+#include "server/log_throttle.h"
 #include "server/property_writer.h"
 #include "server/session_tokens.h"
 #include "server/tick_stats.h"
@@ -120,5 +122,53 @@ TEST(TickStats, PercentilesAreBucketUpperBounds) {
     EXPECT_EQ(stats.LatenessPercentile(50), 10);
     EXPECT_EQ(stats.LatenessPercentile(100), 10000000) << "beyond the last bucket";
 }
+
+}  // namespace
+
+namespace {
+
+TEST(LogThrottle, OneLineAtOnceThenTheCountOncePerIntervalAndCause) {
+    using std::chrono::milliseconds;
+    std::vector<std::string> lines;
+    LogThrottle throttle(std::chrono::seconds(1), [&](const std::string& cause, std::uint64_t n) {
+        lines.push_back(cause + " " + std::to_string(n));
+    });
+    const auto t0 = LogThrottle::Clock::time_point() + std::chrono::hours(1);
+    for (int i = 0; i < 50; ++i) {
+        throttle.Note("full", t0 + milliseconds(i));
+        throttle.Note("slow", t0 + milliseconds(i));
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"full 1", "slow 1"}));
+    throttle.Flush(t0 + milliseconds(999));
+    EXPECT_EQ(lines.size(), 2u);
+    throttle.Flush(t0 + milliseconds(1000));
+    EXPECT_EQ(lines, (std::vector<std::string>{"full 1", "slow 1", "full 49", "slow 49"}));
+    // A quiet second later the next event is told at once again.
+    throttle.Flush(t0 + milliseconds(2000));
+    throttle.Note("full", t0 + milliseconds(2500));
+    EXPECT_EQ(lines.back(), "full 1");
+    EXPECT_EQ(lines.size(), 5u);
+}
+
+struct CapCase {
+    std::size_t wanted;
+    std::uint64_t softLimit;
+    std::size_t cap;
+};
+
+class ConnectionCap : public testing::TestWithParam<CapCase> {};
+
+TEST_P(ConnectionCap, LeavesRoomForTheRestOfTheServer) {
+    const CapCase& c = GetParam();
+    EXPECT_EQ(DescriptorLimit::ConnectionCap(c.wanted, c.softLimit), c.cap);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConnectionCap,
+                         testing::Values(CapCase{4096, 1024, 704}, CapCase{4096, 1048576, 4096},
+                                         CapCase{4096, 256, 128}, CapCase{6, 1024, 6}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.wanted) + "_under_" +
+                                    std::to_string(info.param.softLimit);
+                         });
 
 }  // namespace

@@ -12,55 +12,12 @@
 #include "ptm/baseMsg.pb.h"
 #include "ptm/cmd.pb.h"
 #include "ptm/lobby.pb.h"
+#include "tests/server/loopback.h"
 #include "tests/server/test_client.h"
 
 namespace {
 
-ServerOptions LoopbackOptions() {
-    ServerOptions options;
-    options.httpPort = 0;
-    options.gamePort = 0;
-    options.db = ":memory:";
-    options.configFolder = std::string(BLASTGRID_SOURCE_DIR) + "/assets/ProjectRes/Config";
-    return options;
-}
-
-struct Player {
-    std::unique_ptr<TestClient> client;
-    std::uint64_t entity = 0;
-    std::map<std::string, std::string> props;
-};
-
-// Status, login over HTTP, then verification on the game port.
-Player Join(const Server& server, const std::string& device) {
-    Player p;
-    httplib::Client http("127.0.0.1", server.HttpPort());
-    http.set_read_timeout(5, 0);
-    const auto status = http.Post("/srvstatus", "", "application/json");
-    EXPECT_TRUE(status && status->status == 200);
-    const auto login = http.Post(
-        "/login", "{\"User\":\"" + device + "\", \"Password\":\"" + kDefaultLoginPassword + "\"}",
-        "application/json");
-    EXPECT_TRUE(login && login->status == 200);
-    if (!login || login->status != 200) {
-        return p;
-    }
-    const nlohmann::json reply = nlohmann::json::parse(login->body);
-    p.client = std::make_unique<TestClient>(server.GamePort());
-    ptm::ClientVertifyReq verify;
-    verify.set_uid(reply.at("UID").get<std::uint64_t>());
-    verify.set_token(reply.at("Token").get<std::string>());
-    p.client->Send(ptm::Cmd_ClientVertifyReq, verify);
-    EXPECT_TRUE(p.client->WaitFor(ptm::Cmd_ClientVertifySucceedRet));
-    const auto props = p.client->WaitFor(ptm::Cmd_MRolePropsSyncClient);
-    EXPECT_TRUE(props);
-    if (props) {
-        const auto& msg = props->As<ptm::MRolePropsSyncClient>();
-        p.entity = msg.entityid();
-        p.props = ReadPawnProperties(msg.num(), msg.data());
-    }
-    return p;
-}
+using namespace loopback;
 
 bool HasRecord(const Received& r, bool enter, std::uint64_t entity) {
     for (const AoiEntry& e : ReadAoiRecords(r.As<ptm::EntityAOIS>())) {
@@ -245,29 +202,13 @@ TEST(ServerLoopback, BadFramesCloseOnlyTheirOwnConnection) {
     EXPECT_TRUE(a.client->WaitFor(ptm::Cmd_RankBoardResp));
 }
 
-// Request budgets out of the way, so that only the output queue bounds the flood.
-ServerOptions UnbudgetedOptions() {
-    ServerOptions options = LoopbackOptions();
-    options.world.requests.requestsPerSecond = 1e9;
-    options.world.requests.requestBurst = 1e9;
-    return options;
-}
-
 TEST(ServerLoopback, AClientThatDoesNotReadIsDropped) {
     Server server(UnbudgetedOptions());
     ASSERT_TRUE(server.Start());
     Player a = Join(server, "device-a");
     Player greedy = Join(server, "device-greedy");
     ASSERT_TRUE(a.client && greedy.client);
-    // Each 6-byte request draws a longer answer; greedy never reads them.
-    std::vector<std::uint8_t> requests;
-    for (int i = 0; i < 10000; ++i) {
-        PacketCodec::AppendFrame(ptm::Cmd_DebugAOIReq, ptm::DebugAOIReq(), requests);
-    }
-    // About 50 MB of answers: more than the kernel's buffers and the 4 MiB queue together.
-    for (int round = 0; round < 200; ++round) {
-        greedy.client->SendRaw(requests);
-    }
+    FloodWithDebugRequests(*greedy.client);
     EXPECT_TRUE(greedy.client->WaitClosed());
     a.client->Send(ptm::Cmd_RankBoardReq, ptm::RankBoardReq());
     EXPECT_TRUE(a.client->WaitFor(ptm::Cmd_RankBoardResp));
@@ -275,7 +216,7 @@ TEST(ServerLoopback, AClientThatDoesNotReadIsDropped) {
 
 TEST(ServerLoopback, SilentConnectionsAreClosedAndHeartbeatsKeepThemOpen) {
     ServerOptions options = LoopbackOptions();
-    options.idleTimeout = std::chrono::milliseconds(600);
+    options.game.idleTimeout = std::chrono::milliseconds(600);
     Server server(options);
     ASSERT_TRUE(server.Start());
     Player a = Join(server, "device-a");

@@ -1,0 +1,201 @@
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/server/loopback.h"
+#include "tests/support/log_capture.h"
+
+namespace {
+
+using namespace loopback;
+using std::chrono::milliseconds;
+
+// The game port against hostile connections: slow, crowding, descriptor-hungry, not reading.
+class GamePortTest : public testing::Test {
+protected:
+    void StartServer(const ServerOptions& options) {
+        server_ = std::make_unique<Server>(options);
+        ASSERT_TRUE(server_->Start());
+    }
+
+    // A connection that sends the header of a 32-byte frame and never its body.
+    std::unique_ptr<TestClient> Intruder() {
+        auto client = std::make_unique<TestClient>(server_->GamePort());
+        client->SendRaw(std::vector<std::uint8_t>{0x20, 0x00, 0x00, 0x00});
+        return client;
+    }
+
+    static int CountLines(const LogCapture& log, const std::string& part) {
+        const auto lines = log.Lines();
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const auto& l) {
+            return l.find(part) != std::string::npos;
+        }));
+    }
+
+    // Whether the veteran's connection still answers.
+    static bool Answers(Player& p) {
+        p.client->Send(ptm::Cmd_RankBoardReq, ptm::RankBoardReq());
+        return p.client->WaitFor(ptm::Cmd_RankBoardResp).has_value();
+    }
+
+    std::unique_ptr<Server> server_;
+};
+
+struct TrickleCase {
+    const char* label;
+    bool verified;
+    milliseconds verifyTimeout;
+    milliseconds idleTimeout;
+};
+
+class Trickling : public GamePortTest, public testing::WithParamInterface<TrickleCase> {};
+
+TEST_P(Trickling, SingleBytesDoNotKeepAConnectionOpen) {
+    const TrickleCase& c = GetParam();
+    ServerOptions options = LoopbackOptions();
+    options.game.verifyTimeout = c.verifyTimeout;
+    options.game.idleTimeout = c.idleTimeout;
+    StartServer(options);
+    Player player;
+    if (c.verified) {
+        player = Join(*server_, "device-a");
+        ASSERT_TRUE(player.client);
+    } else {
+        player.client = Intruder();
+    }
+    if (c.verified) {
+        player.client->SendRaw(std::vector<std::uint8_t>{0x20, 0x00, 0x00, 0x00});
+    }
+    // Twenty bytes of the body, one every 100 ms: the frame never completes.
+    for (int i = 0; i < 20; ++i) {
+        player.client->SendRaw(std::vector<std::uint8_t>{0x01});
+        std::this_thread::sleep_for(milliseconds(100));
+    }
+    EXPECT_TRUE(player.client->WaitClosed());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Trickling,
+    testing::Values(TrickleCase{"unverified", false, milliseconds(400), milliseconds(90000)},
+                    TrickleCase{"verified", true, milliseconds(10000), milliseconds(400)}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+struct CrowdCase {
+    const char* label;
+    std::size_t maxUnverifiedPerAddress;
+    std::size_t maxConnections;
+};
+
+class Crowding : public GamePortTest, public testing::WithParamInterface<CrowdCase> {};
+
+TEST_P(Crowding, ANewcomerGetsInAndOnlyTheOldestUnverifiedMakeRoom) {
+    const CrowdCase& c = GetParam();
+    ServerOptions options = LoopbackOptions();
+    options.game.maxUnverifiedPerAddress = c.maxUnverifiedPerAddress;
+    options.game.maxConnections = c.maxConnections;
+    StartServer(options);
+    Player veteran = Join(*server_, "device-veteran");
+    ASSERT_TRUE(veteran.client);
+    std::vector<std::unique_ptr<TestClient>> intruders;
+    for (int i = 0; i < 8; ++i) {
+        intruders.push_back(Intruder());
+    }
+    Player newcomer = Join(*server_, "device-newcomer");
+    ASSERT_TRUE(newcomer.client);
+    EXPECT_NE(newcomer.entity, 0u);
+    EXPECT_TRUE(intruders.front()->WaitClosed());
+    EXPECT_TRUE(Answers(veteran));
+    EXPECT_TRUE(Answers(newcomer));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Crowding,
+                         testing::Values(CrowdCase{"past_an_address_cap", 4, 4096},
+                                         CrowdCase{"past_the_table_cap", 32, 6}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(GamePortTest, AFullTableOfVerifiedClientsRefusesNewcomersWithOneLinePerSecond) {
+    ServerOptions options = LoopbackOptions();
+    options.game.maxConnections = 2;
+    StartServer(options);
+    Player a = Join(*server_, "device-a");
+    Player b = Join(*server_, "device-b");
+    ASSERT_TRUE(a.client && b.client);
+    LogCapture log;
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_TRUE(TestClient(server_->GamePort()).WaitClosed());
+    }
+    EXPECT_EQ(CountLines(log, "newcomer refused"), 1);
+    // The tick tells the rest once the second is over.
+    std::this_thread::sleep_for(milliseconds(1200));
+    EXPECT_EQ(CountLines(log, "newcomer refused"), 2);
+    EXPECT_EQ(CountLines(log, "29 connection(s) closed"), 1);
+    EXPECT_TRUE(Answers(a) && Answers(b));
+}
+
+TEST_F(GamePortTest, OutOfDescriptorsTheAcceptLoopPausesAndLogsOnce) {
+    StartServer(LoopbackOptions());
+    // The client's end exists before the descriptors run out; connecting needs no new one.
+    const int waiting = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(waiting, 0);
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit raised = limit;
+    const auto open =
+        static_cast<rlim_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                          std::filesystem::directory_iterator{}));
+    limit.rlim_cur = open + 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    LogCapture log;
+    std::vector<int> filler;
+    for (int fd = ::open("/dev/null", O_RDONLY); fd >= 0; fd = ::open("/dev/null", O_RDONLY)) {
+        filler.push_back(fd);
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(server_->GamePort());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(waiting, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    std::this_thread::sleep_for(milliseconds(500));
+    EXPECT_EQ(CountLines(log, "accept failed"), 1);
+    for (const int fd : filler) {
+        ::close(fd);
+    }
+    setrlimit(RLIMIT_NOFILE, &raised);
+    // Accepted once descriptors are free: a request before verification closes it.
+    std::vector<std::uint8_t> request;
+    PacketCodec::AppendFrame(ptm::Cmd_RankBoardReq, ptm::RankBoardReq(), request);
+    ASSERT_EQ(::send(waiting, request.data(), request.size(), 0),
+              static_cast<ssize_t>(request.size()));
+    pollfd fd{waiting, POLLIN, 0};
+    ASSERT_EQ(::poll(&fd, 1, 5000), 1);
+    std::uint8_t byte = 0;
+    EXPECT_EQ(::recv(waiting, &byte, 1, 0), 0) << "closed by the server";
+    ::close(waiting);
+}
+
+TEST_F(GamePortTest, PastTheTotalOutputBudgetTheLargestQueueIsClosed) {
+    ServerOptions options = UnbudgetedOptions();
+    options.game.maxQueuedBytes = 1024 * 1024;
+    StartServer(options);
+    Player a = Join(*server_, "device-a");
+    Player greedy = Join(*server_, "device-greedy");
+    ASSERT_TRUE(a.client && greedy.client);
+    LogCapture log;
+    FloodWithDebugRequests(*greedy.client);
+    EXPECT_TRUE(greedy.client->WaitClosed());
+    EXPECT_EQ(CountLines(log, "the largest output queue"), 1);
+    EXPECT_TRUE(Answers(a));
+}
+
+}  // namespace
