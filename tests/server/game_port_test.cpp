@@ -143,7 +143,29 @@ TEST_F(GamePortTest, AFullTableOfVerifiedClientsRefusesNewcomersWithOneLinePerSe
     EXPECT_TRUE(Answers(a) && Answers(b));
 }
 
+TEST_F(GamePortTest, StartRaisesTheSoftDescriptorLimitToTheHardOne) {
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max < 512) {
+        GTEST_SKIP() << "hard limit too small to lower";
+    }
+    limit.rlim_cur = 256;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    LogCapture log;
+    StartServer(LoopbackOptions());
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    EXPECT_EQ(limit.rlim_cur, limit.rlim_max);
+    // Served as usual; the HTTP service also needs to be listening before it can stop.
+    EXPECT_TRUE(Join(*server_, "device-a").client);
+    EXPECT_EQ(CountLines(log, "(was 256)"), 1);
+}
+
 TEST_F(GamePortTest, OutOfDescriptorsTheAcceptLoopPausesAndLogsOnce) {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers probe memory through a pipe: with no descriptor left they report
+    // objects as broken that are not.
+    GTEST_SKIP() << "needs descriptors the sanitizers take";
+#endif
     StartServer(LoopbackOptions());
     // The client's end exists before the descriptors run out; connecting needs no new one.
     const int waiting = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -157,9 +179,19 @@ TEST_F(GamePortTest, OutOfDescriptorsTheAcceptLoopPausesAndLogsOnce) {
     limit.rlim_cur = open + 64;
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
     LogCapture log;
-    std::vector<int> filler;
+    // Gives the descriptors and the limit back however the test ends.
+    struct Filler {
+        rlimit raised;
+        std::vector<int> fds;
+        ~Filler() {
+            for (const int fd : fds) {
+                ::close(fd);
+            }
+            setrlimit(RLIMIT_NOFILE, &raised);
+        }
+    } filler{raised, {}};
     for (int fd = ::open("/dev/null", O_RDONLY); fd >= 0; fd = ::open("/dev/null", O_RDONLY)) {
-        filler.push_back(fd);
+        filler.fds.push_back(fd);
     }
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -168,9 +200,10 @@ TEST_F(GamePortTest, OutOfDescriptorsTheAcceptLoopPausesAndLogsOnce) {
     ASSERT_EQ(::connect(waiting, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     std::this_thread::sleep_for(milliseconds(500));
     EXPECT_EQ(CountLines(log, "accept failed"), 1);
-    for (const int fd : filler) {
+    for (const int fd : filler.fds) {
         ::close(fd);
     }
+    filler.fds.clear();
     setrlimit(RLIMIT_NOFILE, &raised);
     // Accepted once descriptors are free: a request before verification closes it.
     std::vector<std::uint8_t> request;
