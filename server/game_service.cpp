@@ -113,7 +113,7 @@ void GameService::Admit(asio::ip::tcp::socket socket) {
     }
     // A newcomer who verifies promptly always gets in: room is made from unverified
     // connections, oldest first, never from verified ones.
-    if (unverifiedHere >= limits_.maxUnverifiedPerAddress &&
+    if (!address.empty() && unverifiedHere >= limits_.maxUnverifiedPerAddress &&
         EvictOldestUnverified(address, "too many unverified connections from one address")) {
         --open;
     }
