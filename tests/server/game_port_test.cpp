@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +60,10 @@ struct TrickleCase {
     milliseconds idleTimeout;
 };
 
+void PrintTo(const TrickleCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class Trickling : public GamePortTest, public testing::WithParamInterface<TrickleCase> {};
 
 TEST_P(Trickling, SingleBytesDoNotKeepAConnectionOpen) {
@@ -96,6 +101,10 @@ struct CrowdCase {
     std::size_t maxUnverifiedPerAddress;
     std::size_t maxConnections;
 };
+
+void PrintTo(const CrowdCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class Crowding : public GamePortTest, public testing::WithParamInterface<CrowdCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <set>
 
 #include "server/aoi_grid.h"
@@ -155,6 +157,10 @@ struct CapCase {
     std::uint64_t softLimit;
     std::size_t cap;
 };
+
+void PrintTo(const CapCase& c, std::ostream* os) {
+    *os << c.wanted << " under " << c.softLimit;
+}
 
 class ConnectionCap : public testing::TestWithParam<CapCase> {};
 

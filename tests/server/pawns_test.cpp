@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 #include "game/world/rules/pawn_path.h"
 #include "tests/server/gameplay_fixture.h"
@@ -26,6 +27,10 @@ struct MoveCase {
     float vx = 0;
     float rotaY = 0;
 };
+
+void PrintTo(const MoveCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class MoveValidation : public MovementTest, public testing::WithParamInterface<MoveCase> {};
 
@@ -111,6 +116,10 @@ struct BlockedWalk {
     float z;
     float farthest;  // the coordinate that changes may get no farther from its start than this
 };
+
+void PrintTo(const BlockedWalk& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class BlocksInTheWay : public GameplayTest, public testing::WithParamInterface<BlockedWalk> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct PropCase {
     std::uint64_t role;
     bool rises;
 };
+
+void PrintTo(const PropCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class PropTaking : public PropsTest, public testing::WithParamInterface<PropCase> {};
 

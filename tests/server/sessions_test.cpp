@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 
 #include "ptm/baseMsg.pb.h"
@@ -38,6 +39,10 @@ struct FloodCase {
     int answer;      // what A (for moves) or B receives for each request that passes
     int mostPassed;  // burst plus a second's refill at most
 };
+
+void PrintTo(const FloodCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class RequestFlood : public SessionsTest, public testing::WithParamInterface<FloodCase> {};
 

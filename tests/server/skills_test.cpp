@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <vector>
 
@@ -79,6 +80,10 @@ struct TeleportCase {
     float x;
     float z;
 };
+
+void PrintTo(const TeleportCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class Teleport : public SkillsTest, public testing::WithParamInterface<TeleportCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 
 namespace {
 
@@ -68,6 +69,10 @@ struct FloodCase {
     float step;
     float seconds;  // over which the moves are spread evenly
 };
+
+void PrintTo(const FloodCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class MoveFlood : public testing::TestWithParam<FloodCase> {};
 

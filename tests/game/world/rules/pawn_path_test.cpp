@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 namespace {
@@ -19,6 +21,10 @@ struct PathCase {
     float z1;
     bool clear;
 };
+
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class PawnPathAcross : public testing::TestWithParam<PathCase> {};
 
