@@ -1,5 +1,6 @@
 // One headless frame of a busy arena: 500 pawns (dynamic circles) steering among 2,000 static
-// blocks, and 2,000 other objects whose components update every frame.
+// blocks, and 2,000 other objects whose components update every frame; and the teardown of a
+// scene whose objects have not started yet, which must grow linearly with the object count.
 
 #include <memory>
 #include <vector>
@@ -122,6 +123,31 @@ void BM_EngineFrameWithStep(benchmark::State& state) {
         arena.app.Tick();
 }
 BENCHMARK(BM_EngineFrameWithStep)->Unit(benchmark::kMicrosecond);
+
+// Objects with a child each, made in one frame (their starts still pending) and then unloaded.
+void BM_SceneTeardown(benchmark::State& state) {
+    const auto objects = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Application app(std::make_unique<SimulatedClock>(60.0));
+        Scene scene(app);
+        for (int i = 0; i < objects; ++i) {
+            GameObject& o = scene.CreateGameObject("Prop");
+            o.AddComponent<Bob>();
+            scene.CreateGameObject("Part", &o.GetTransform()).AddComponent<Bob>();
+        }
+        state.ResumeTiming();
+        scene.Unload(false);
+    }
+    state.SetComplexityN(objects);
+}
+BENCHMARK(BM_SceneTeardown)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
 }  // namespace engine

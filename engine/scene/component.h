@@ -118,7 +118,8 @@ private:
     bool pendingStart_ = false;
     bool destroying_ = false;
     bool isTransform_ = false;
-    std::size_t slot_ = 0;  // in the scene's update list
+    std::size_t slot_ = 0;       // in the scene's update list
+    std::size_t startSlot_ = 0;  // in the scene's pending-start list, while pendingStart_
 };
 
 }  // namespace engine

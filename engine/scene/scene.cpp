@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
+#include <ranges>
 #include <typeinfo>
 
 #include <spdlog/spdlog.h>
@@ -108,9 +110,9 @@ void Scene::Forget(Component& c) {
         behaviours_[c.slot_] = nullptr;
         hasNulls_ = true;
     }
-    if (c.pendingStart_) {
-        std::replace(pendingStarts_.begin(), pendingStarts_.end(), &c,
-                     static_cast<Component*>(nullptr));
+    if (c.pendingStart_ && c.startSlot_ < pendingStarts_.size() &&
+        pendingStarts_[c.startSlot_] == &c) {
+        pendingStarts_[c.startSlot_] = nullptr;
     }
 }
 
@@ -150,6 +152,7 @@ void Scene::EnableComponent(Component& c) {
     c.live_ = true;
     if (!c.started_ && !c.pendingStart_) {
         c.pendingStart_ = true;
+        c.startSlot_ = pendingStarts_.size();
         pendingStarts_.push_back(&c);
     }
     c.OnEnable();
@@ -316,9 +319,10 @@ void Scene::DestroyNow(GameObject& object) {
 
 void Scene::Unroot(Transform& t) {
     auto& siblings = t.Siblings();
-    auto it = std::find(siblings.begin(), siblings.end(), &t);
-    if (it != siblings.end())
-        siblings.erase(it);
+    // From the back: an unload goes newest first, so the entry is last and nothing shifts.
+    auto it = std::find(siblings.rbegin(), siblings.rend(), &t);
+    if (it != siblings.rend())
+        siblings.erase(std::next(it).base());
     t.parent_ = nullptr;
 }
 
@@ -378,7 +382,7 @@ void Scene::Unload(bool keepPersistent) {
         if (!keepPersistent || !t->GetGameObject().persistent_)
             doomed.emplace_back(t->GetGameObject());
     }
-    for (auto& ref : doomed) {
+    for (auto& ref : std::views::reverse(doomed)) {
         if (GameObject* o = ref.Get())
             DestroyNow(*o);
     }

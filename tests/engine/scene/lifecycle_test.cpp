@@ -155,6 +155,19 @@ TEST_F(SceneTest, DestroyAfterADelayAndComponentDestroy) {
                         "a.OnDisable", "a.OnDestroy", "b.OnDisable", "b.OnDestroy"}));
 }
 
+TEST_F(SceneTest, ObjectsDestroyedAtOnceBeforeTheirStartAreNeverStartedTheRestAre) {
+    std::vector<GameObject*> objects;
+    for (const char* name : {"a", "b", "c", "d"})
+        objects.push_back(&scene.CreateGameObject(name));
+    for (GameObject* o : objects)
+        o->AddComponent<Probe>(&log, o->Name());
+    scene.DestroyImmediate(*objects[1]);
+    scene.DestroyImmediate(*objects[3]);
+    log.clear();
+    app.Tick();
+    EXPECT_EQ(log, (Log{"a.Start", "c.Start"}));
+}
+
 TEST_F(SceneTest, OnDestroyRunsOnlyForAwakenedComponents) {
     GameObject& obj = scene.CreateGameObject("A");
     obj.SetActive(false);
