@@ -87,6 +87,30 @@ TEST_F(PhysicsSystemTest, DynamicCircleDrivenIntoStaticBoxStopsAtItsFace) {
               (std::vector<std::string>{"Pawn CollisionEnter Block", "Block CollisionEnter Pawn"}));
 }
 
+// Without continuous collision a step must never carry a pawn (radius 0.4) into a unit block:
+// the fastest role's top speed is 7.5 units a second, and twice that still stops at the face.
+TEST_F(PhysicsSystemTest, PawnAtTopSpeedCannotPassThroughABlock) {
+    const struct {
+        float speed;
+        float offset;  // across the direction of travel, still within the block's face
+    } cases[] = {{7.5f, 0.0f}, {7.5f, 0.45f}, {15.0f, 0.0f}, {15.0f, 0.45f}};
+    const float step = app.time().FixedDeltaTime();
+    for (const auto& c : cases) {
+        // Starts spread over one step's travel, so that every last position before the face
+        // is tried.
+        for (int phase = 0; phase < 8; ++phase) {
+            const float start = -c.speed * step * static_cast<float>(phase) / 8.0f;
+            GameObject& pawn = Pawn("Pawn", {start, 0, c.offset}, {c.speed, 0, 0});
+            pawn.GetComponent<CircleCollider>()->SetRadius(0.4f);
+            GameObject& block = Block("Block", {4, 0, 0});
+            app.RunSeconds(1.0);
+            EXPECT_NEAR(X(pawn), 3.1f, 0.03f) << c.speed << " " << c.offset << " " << start;
+            scene.DestroyImmediate(pawn);
+            scene.DestroyImmediate(block);
+        }
+    }
+}
+
 TEST_F(PhysicsSystemTest, SensorReportsEnterAndExitOnceToBothObjects) {
     GameObject& pawn = Pawn("Pawn", {-3, 0, 0}, {4, 0, 0});
     Block("Prop", {0, 0, 0}, true);
