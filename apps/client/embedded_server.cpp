@@ -4,6 +4,8 @@
 
 #include <system_error>
 
+#include "server/server.h"
+
 namespace {
 
 std::unique_ptr<Server> TryStart(ServerOptions options) {
@@ -51,6 +53,16 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(const Options& options) {
     spdlog::info("embedded server on 127.0.0.1: http {}, game {}, {} bots", started->HttpPort(),
                  started->GamePort(), options.bots);
     return std::unique_ptr<EmbeddedServer>(new EmbeddedServer(std::move(started)));
+}
+
+EmbeddedServer::EmbeddedServer(std::unique_ptr<Server> server) : server_(std::move(server)) {}
+
+std::uint16_t EmbeddedServer::HttpPort() const {
+    return server_->HttpPort();
+}
+
+std::uint16_t EmbeddedServer::GamePort() const {
+    return server_->GamePort();
 }
 
 EmbeddedServer::~EmbeddedServer() {

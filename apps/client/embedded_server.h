@@ -5,10 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "server/server.h"
+class Server;
 
 // The reference server run inside the client on loopback, so that the game plays with no
 // server configured. Ports that are taken are replaced by free ones; the client follows.
+// The server's own headers (asio, httplib) stay behind this class.
 class EmbeddedServer {
 public:
     static constexpr std::uint32_t DefaultBots = 6;
@@ -27,10 +28,10 @@ public:
     static std::unique_ptr<EmbeddedServer> Start(const Options& options);
     ~EmbeddedServer();
 
-    std::uint16_t HttpPort() const { return server_->HttpPort(); }
-    std::uint16_t GamePort() const { return server_->GamePort(); }
+    std::uint16_t HttpPort() const;
+    std::uint16_t GamePort() const;
 
 private:
-    explicit EmbeddedServer(std::unique_ptr<Server> server) : server_(std::move(server)) {}
+    explicit EmbeddedServer(std::unique_ptr<Server> server);
     std::unique_ptr<Server> server_;
 };
