@@ -205,7 +205,7 @@ bool ProcedureLogin::WebRequestLogin() {
         return false;
     }
     framework::HttpClient client(srvAddr, GameEntry::Build().httpPort);
-    client.SetTimeout(std::chrono::milliseconds(LoginTimeoutMs));
+    client.SetTimeout(GameEntry::Build().loginTimeout);
     const framework::HttpReply reply =
         client.Post("/login", LoginBody(device->Id(), GameEntry::Build().loginPassword), kJson);
     std::string error = reply.error;

@@ -17,7 +17,6 @@
 // checks the client version and moves on to the lobby.
 class ProcedureLogin final : public ProcedureBase {
 public:
-    static constexpr int LoginTimeoutMs = 5000;
     static constexpr int StatusTimeoutMs = 5000;
     static constexpr const char* LoginFailedText = "网络连接超时";
     static constexpr const char* NewVersionText = "游戏有新的版本";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -18,6 +19,8 @@ struct BuildSettings {
     bool embeddedServer = false;
     std::uint16_t httpPort = 8080;
     std::uint16_t gamePort = 2800;
+    // How long the HTTP login may take; not in the file (tests shorten it).
+    std::chrono::milliseconds loginTimeout{5000};
 
     // Keys that are absent keep their defaults; nothing, with the reason, when the file
     // cannot be read or a value has the wrong type.

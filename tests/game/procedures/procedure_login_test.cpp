@@ -94,6 +94,7 @@ protected:
         build_.loginPassword = "pw";
         build_.httpPort = http_.port;
         build_.gamePort = game_.Port();
+        build_.loginTimeout = std::chrono::milliseconds(1000);  // not the shipped 5 s
         host_.App().services().Provide(&build_);
         host_.App().services().Provide(&device_);
         root_ = &host_.Scene().CreateGameObject("GameEntry");
@@ -302,7 +303,7 @@ TEST_F(ProcedureLoginTest, FailedLoginShowsTheTimeoutBoxWhoseOkRestarts) {
     } cases[] = {
         {"HTTP error", 500, "{}", std::chrono::milliseconds(0)},
         {"unparsable reply", 200, "<html>", std::chrono::milliseconds(0)},
-        {"time-out", 200, "{}", std::chrono::milliseconds(ProcedureLogin::LoginTimeoutMs + 700)},
+        {"time-out", 200, "{}", build_.loginTimeout + std::chrono::milliseconds(700)},
     };
     for (const auto& c : cases) {
         http_.loginStatus = c.status;
