@@ -39,7 +39,7 @@ std::string LeaveBody() {
     return leave.SerializeAsString();
 }
 
-struct Case {
+struct RecordCase {
     const char* name;
     Bytes value;
     bool ok;
@@ -48,7 +48,7 @@ struct Case {
 };
 
 TEST(AOIRecordInspector, PrintsTheFlagAndTheEnterAOI) {
-    const std::vector<Case> cases = {
+    const std::vector<RecordCase> cases = {
         {"an enter record with bytes fields as hex", Record(0x01, EnterBody()), true,
          R"({"flag":1,"aoi":"enter","message":{"EntityID":"4001","EntityType":"PropEntity",)"
          R"("State":"0102","PropNum":1,"Properties":"080050726f70","Pos":{"x":4,"z":-4.5}}})"
@@ -70,7 +70,7 @@ TEST(AOIRecordInspector, PrintsTheFlagAndTheEnterAOI) {
         {"a cut EnterAOI", Record(0x01, EnterBody().substr(0, 5)), false, "",
          "aoi: the 5 bytes after the flag do not decode as ptm.EnterAOI\n"},
     };
-    for (const Case& c : cases) {
+    for (const RecordCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::ostringstream out;
         std::ostringstream err;
