@@ -1,11 +1,17 @@
-// One windowed frame of an arena-sized scene: 64 x 64 blocks, 200 two-part pawns and 200
-// name labels that follow them on screen, with instancing on and off. Run under Xvfb with
-// Mesa's software renderer: xvfb-run -a -s "-screen 0 1280x720x24" bench_render.
+// One windowed frame of an arena-sized scene at 1280 x 720: 64 x 64 blocks, 200 two-part pawns
+// and 200 name labels that follow them on screen, with instancing on and off. Besides the frame
+// time it reports the main thread's CPU time per frame (the rasteriser's threads are not in
+// it), the triangles and draw calls. Run under Xvfb with Mesa's software renderer:
+// xvfb-run -a -s "-screen 0 1280x720x24" bench_render. With BENCH_RENDER_SCREENSHOT=file.png
+// the first measured frame of each run is saved there, to see what is measured.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 
+#include "engine/capture/screen_capture.h"
 #include "engine/core/application.h"
 #include "engine/core/real_clock.h"
 #include "engine/platform/sdl/sdl_backends.h"
@@ -53,10 +59,18 @@ public:
     }
 };
 
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void BM_ArenaFrame(benchmark::State& state) {
     Application app(std::make_unique<RealClock>());
     SdlBackends::Options options;
     options.window.vsync = false;
+    options.window.width = 1280;
+    options.window.height = 720;
     options.mute = true;
     auto backends = SdlBackends::Create(app, options);
     if (!backends) {
@@ -111,11 +125,18 @@ void BM_ArenaFrame(benchmark::State& state) {
         follow.camera = &camera;
     }
     app.RunFrames(3);  // texts rasterised, textures uploaded
+    if (const char* shot = std::getenv("BENCH_RENDER_SCREENSHOT"))
+        ScreenCapture::SaveNextFrame(render, shot);
+    const double cpuStart = ThreadCpuSeconds();
     for (auto _ : state)
         app.Tick();
+    state.counters["main_cpu_ms"] = benchmark::Counter((ThreadCpuSeconds() - cpuStart) * 1e3,
+                                                       benchmark::Counter::kAvgIterations);
     const auto& stats = backends->Renderer().LastStats();
+    state.counters["triangles"] = static_cast<double>(stats.triangles);
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["drawn"] = stats.drawn;
+    state.counters["low_detail"] = stats.lowDetail;
     state.counters["culled"] = stats.culled;
 }
 BENCHMARK(BM_ArenaFrame)

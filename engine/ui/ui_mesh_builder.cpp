@@ -2,9 +2,19 @@
 
 namespace engine {
 
+bool UiMeshBuilder::OffScreen(const std::vector<RenderFrame::UiVertex>& triangles) const {
+    Vector2 min = triangles.front().position, max = min;
+    for (const auto& v : triangles) {
+        min = glm::min(min, v.position);
+        max = glm::max(max, v.position);
+    }
+    const Vector2 screen = frame_.screenSize;
+    return max.x < 0.0f || max.y < 0.0f || min.x > screen.x || min.y > screen.y;
+}
+
 void UiMeshBuilder::Add(const std::vector<RenderFrame::UiVertex>& triangles,
                         std::shared_ptr<const Bitmap> texture) {
-    if (triangles.empty())
+    if (triangles.empty() || OffScreen(triangles))
         return;
     const int first = static_cast<int>(frame_.uiVertices.size());
     frame_.uiVertices.insert(frame_.uiVertices.end(), triangles.begin(), triangles.end());

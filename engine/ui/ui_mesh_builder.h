@@ -8,7 +8,8 @@
 namespace engine {
 
 // Appends UI triangles to a frame, joining consecutive triangles of the same texture into
-// one batch.
+// one batch. Triangles wholly outside the frame's screen (labels of pawns out of view) are
+// left out.
 class UiMeshBuilder {
 public:
     explicit UiMeshBuilder(RenderFrame& frame) : frame_(frame) {}
@@ -21,6 +22,8 @@ public:
                  Vector2 uvMax = {1.0f, 1.0f});
 
 private:
+    bool OffScreen(const std::vector<RenderFrame::UiVertex>& triangles) const;
+
     RenderFrame& frame_;
 };
 

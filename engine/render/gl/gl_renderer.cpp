@@ -147,8 +147,10 @@ GlRenderer::GlRenderer() {
     uTexture_ = glGetUniformLocation(uiProgram_, "uTexture");
 
     glGenBuffers(1, &instanceVbo_);
-    for (int m = 0; m < kMeshCount; ++m)
-        BuildMesh(static_cast<PrimitiveMesh>(m));
+    for (int m = 0; m < kMeshCount; ++m) {
+        BuildMesh(static_cast<PrimitiveMesh>(m), PrimitiveGeometry::Detail::Full);
+        BuildMesh(static_cast<PrimitiveMesh>(m), PrimitiveGeometry::Detail::Low);
+    }
 
     glGenVertexArrays(1, &uiVao_);
     glGenBuffers(1, &uiVbo_);
@@ -190,9 +192,9 @@ GlRenderer::~GlRenderer() {
     glDeleteProgram(uiProgram_);
 }
 
-void GlRenderer::BuildMesh(PrimitiveMesh which) {
-    const PrimitiveGeometry g = PrimitiveGeometry::Build(which);
-    Mesh& m = meshes_[static_cast<int>(which)];
+void GlRenderer::BuildMesh(PrimitiveMesh which, PrimitiveGeometry::Detail detail) {
+    const PrimitiveGeometry g = PrimitiveGeometry::Build(which, detail);
+    Mesh& m = meshes_[Slot(which, detail == PrimitiveGeometry::Detail::Low)];
     m.indexCount = static_cast<int>(g.indices.size());
     m.radius = g.radius;
     glGenVertexArrays(1, &m.vao);
@@ -258,6 +260,8 @@ void GlRenderer::DrawInstances(const Mesh& mesh, const std::vector<Instance>& in
         glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(instances.size()));
         ++stats_.drawCalls;
+        stats_.triangles +=
+            static_cast<long long>(mesh.indexCount / 3) * static_cast<long long>(instances.size());
         return;
     }
     // Without instancing every object uploads its own instance data and draws alone.
@@ -265,12 +269,24 @@ void GlRenderer::DrawInstances(const Mesh& mesh, const std::vector<Instance>& in
         glBufferData(GL_ARRAY_BUFFER, sizeof(Instance), &i, GL_STREAM_DRAW);
         glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
         ++stats_.drawCalls;
+        stats_.triangles += mesh.indexCount / 3;
     }
+}
+
+void GlRenderer::SetCulling(int slot, bool twoSided) {
+    if (twoSided || !PrimitiveGeometry::IsClosed(MeshOf(slot))) {
+        glDisable(GL_CULL_FACE);
+        return;
+    }
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
 }
 
 void GlRenderer::DrawScene(const RenderFrame& frame) {
     const Matrix4 viewProj = frame.projection * frame.view;
     const ViewFrustum frustum(viewProj);
+    const Vector3 eye(glm::inverse(frame.view)[3]);
     Vector3 lightDir{0.3f, -1.0f, 0.4f};
     Vector3 lightColor{0.0f};
     for (const auto& l : frame.lights) {
@@ -284,6 +300,8 @@ void GlRenderer::DrawScene(const RenderFrame& frame) {
         lightDir = glm::normalize(lightDir);
 
     for (auto& list : opaque_)
+        list.clear();
+    for (auto& list : mirrored_)
         list.clear();
     // Textured draws keep their texture; untextured opaque ones are instanced per mesh.
     struct Textured {
@@ -300,21 +318,26 @@ void GlRenderer::DrawScene(const RenderFrame& frame) {
     };
     std::vector<Translucent> translucent;
     for (const auto& d : frame.draws) {
-        const int m = static_cast<int>(d.mesh);
         const Vector3 centre(d.world[3]);
         const float scale =
             std::max({glm::length(Vector3(d.world[0])), glm::length(Vector3(d.world[1])),
                       glm::length(Vector3(d.world[2]))});
-        if (!frustum.Intersects(centre, meshes_[m].radius * scale)) {
+        if (!frustum.Intersects(centre, meshes_[Slot(d.mesh, false)].radius * scale)) {
             ++stats_.culled;
             continue;
         }
         ++stats_.drawn;
+        const bool low = PrimitiveGeometry::HasLowDetail(d.mesh) &&
+                         glm::distance(centre, eye) > lowDetailDistance * scale;
+        stats_.lowDetail += low ? 1 : 0;
+        const int m = Slot(d.mesh, low);
         if (d.color.a < 0.999f) {
             const float depth = (frame.view * Vector4(centre, 1.0f)).z;
             translucent.push_back({depth, m, {d.world, d.color}, &d.texture});
         } else if (d.texture) {
             textured.push_back({m, {d.world, d.color}, &d.texture});
+        } else if (glm::determinant(glm::mat3(d.world)) < 0.0f) {
+            mirrored_[m].push_back({d.world, d.color});
         } else {
             opaque_[m].push_back({d.world, d.color});
         }
@@ -335,14 +358,18 @@ void GlRenderer::DrawScene(const RenderFrame& frame) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, white_);
     // Ground planes carry the arena's cell grid.
-    const auto gridFor = [this](int m) {
-        return m == static_cast<int>(PrimitiveMesh::Plane) ? gridCell : 0.0f;
+    const auto gridFor = [this](int slot) {
+        return MeshOf(slot) == PrimitiveMesh::Plane ? gridCell : 0.0f;
     };
-    for (int m = 0; m < kMeshCount; ++m) {
+    for (int m = 0; m < kSlotCount; ++m) {
         glUniform1f(uGridCell_, gridFor(m));
+        SetCulling(m, false);
         DrawInstances(meshes_[m], opaque_[m]);
+        SetCulling(m, true);
+        DrawInstances(meshes_[m], mirrored_[m]);
     }
-    // Runs of one texture and one mesh, each instanced.
+    // Runs of one texture and one mesh, each instanced; two-sided, as are translucent ones.
+    glDisable(GL_CULL_FACE);
     std::stable_sort(textured.begin(), textured.end(), [](const Textured& a, const Textured& b) {
         if (a.texture->get() != b.texture->get())
             return std::less<>{}(a.texture->get(), b.texture->get());

@@ -12,8 +12,9 @@
 namespace engine {
 
 // OpenGL 3.3 core: primitive meshes lit by one directional light plus ambient, identical
-// opaque meshes drawn instanced (textured ones per texture), objects outside the view culled,
-// translucent ones blended back to front, ground planes gridded, then the UI in screen space.
+// opaque meshes drawn instanced (textured ones per texture), objects outside the view culled
+// before they are instanced, far ones drawn with fewer triangles, translucent ones blended back
+// to front, ground planes gridded, then the UI in screen space.
 // Each bitmap is uploaded once and freed when it is gone. Needs the window's context current.
 class GlRenderer final : public Renderer {
 public:
@@ -21,6 +22,8 @@ public:
         int drawCalls = 0;
         int drawn = 0;
         int culled = 0;
+        int lowDetail = 0;  // of the drawn
+        long long triangles = 0;
     };
 
     GlRenderer();
@@ -34,6 +37,10 @@ public:
     bool instancing = true;
     // World units between the grid lines drawn on ground planes; 0 draws none.
     float gridCell = 1.0f;
+    // Objects farther from the camera than this (world units, per unit of scale) are drawn with
+    // the low-detail mesh. The game camera is 30 above the ground: pawns below the middle of
+    // the screen keep their full mesh.
+    float lowDetailDistance = 40.0f;
 
     void Render(const RenderFrame& frame) override;
     bool ReadPixels(Bitmap& out) override;
@@ -56,10 +63,16 @@ private:
         unsigned id = 0;
     };
     static constexpr int kMeshCount = static_cast<int>(PrimitiveMesh::Cone) + 1;
+    // Each primitive at both details: slot 2 * mesh + (low ? 1 : 0).
+    static constexpr int kSlotCount = 2 * kMeshCount;
+    static int Slot(PrimitiveMesh m, bool low) { return 2 * static_cast<int>(m) + (low ? 1 : 0); }
+    static PrimitiveMesh MeshOf(int slot) { return static_cast<PrimitiveMesh>(slot / 2); }
 
-    void BuildMesh(PrimitiveMesh m);
+    void BuildMesh(PrimitiveMesh m, PrimitiveGeometry::Detail detail);
     void DrawScene(const RenderFrame& frame);
     void DrawInstances(const Mesh& mesh, const std::vector<Instance>& instances);
+    // Back faces of closed meshes are culled unless `twoSided`.
+    void SetCulling(int slot, bool twoSided);
     void DrawUi(const RenderFrame& frame);
     void ReleaseDeadTextures();
     unsigned TextureFor(const std::shared_ptr<const Bitmap>& image);
@@ -71,9 +84,10 @@ private:
     int uScreen_ = -1, uTexture_ = -1;
     unsigned instanceVbo_ = 0;
     unsigned uiVao_ = 0, uiVbo_ = 0, white_ = 0;
-    std::array<Mesh, kMeshCount> meshes_{};
+    std::array<Mesh, kSlotCount> meshes_{};
     std::unordered_map<const Bitmap*, Texture> textures_;
-    std::array<std::vector<Instance>, kMeshCount> opaque_;
+    // Mirrored instances (a negative scale) turn their faces inside out: never culled.
+    std::array<std::vector<Instance>, kSlotCount> opaque_, mirrored_;
     Vector2 size_{0.0f};
     Stats stats_;
 };

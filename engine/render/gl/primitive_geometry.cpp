@@ -54,7 +54,7 @@ void Lathe(PrimitiveGeometry& g, const std::vector<Vector2>& profile, int segmen
     for (std::uint32_t i = 0; i + 1 < static_cast<std::uint32_t>(rows); ++i) {
         for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
             const std::uint32_t a = base + i * stride + s, b = a + stride;
-            g.indices.insert(g.indices.end(), {a, b, a + 1, a + 1, b, b + 1});
+            g.indices.insert(g.indices.end(), {a, a + 1, b, a + 1, b + 1, b});
         }
     }
 }
@@ -68,8 +68,12 @@ void Disc(PrimitiveGeometry& g, float y, float r, bool up, int segments) {
         const float c = std::cos(a), sn = std::sin(a);
         g.vertices.push_back({{r * c, y, r * sn}, n, {0.5f + 0.5f * c, 0.5f - 0.5f * sn}});
     }
-    for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s)
-        g.indices.insert(g.indices.end(), {centre, centre + 1 + s, centre + 2 + s});
+    for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
+        if (up)
+            g.indices.insert(g.indices.end(), {centre, centre + 1 + s, centre + 2 + s});
+        else
+            g.indices.insert(g.indices.end(), {centre, centre + 2 + s, centre + 1 + s});
+    }
 }
 
 std::vector<Vector2> Arc(float r, float centreY, float from, float to, int steps) {
@@ -83,8 +87,14 @@ std::vector<Vector2> Arc(float r, float centreY, float from, float to, int steps
 
 }  // namespace
 
-PrimitiveGeometry PrimitiveGeometry::Build(PrimitiveMesh mesh) {
-    constexpr int kSegments = 24;
+PrimitiveGeometry PrimitiveGeometry::Build(PrimitiveMesh mesh, Detail detail) {
+    const bool full = detail == Detail::Full;
+    // Pawns are a capsule and a sphere, hundreds of them on screen at a distance: a dozen
+    // segments round them off; the rarer cylinders and cones keep more.
+    const int roundSegments = full ? 12 : 8;
+    const int sphereRings = full ? 6 : 4;
+    const int capRings = full ? 3 : 2;
+    const int segments = full ? 24 : 12;
     const float halfPi = mathf::Pi / 2.0f;
     PrimitiveGeometry g;
     switch (mesh) {
@@ -92,20 +102,20 @@ PrimitiveGeometry PrimitiveGeometry::Build(PrimitiveMesh mesh) {
             Cube(g);
             break;
         case PrimitiveMesh::Sphere:
-            Lathe(g, Arc(0.5f, 0.0f, -halfPi, halfPi, 12), kSegments);
+            Lathe(g, Arc(0.5f, 0.0f, -halfPi, halfPi, sphereRings), roundSegments);
             g.radius = 0.5f;
             break;
         case PrimitiveMesh::Cylinder:
-            Lathe(g, {{0.5f, -1.0f}, {0.5f, 1.0f}}, kSegments);
-            Disc(g, 1.0f, 0.5f, true, kSegments);
-            Disc(g, -1.0f, 0.5f, false, kSegments);
+            Lathe(g, {{0.5f, -1.0f}, {0.5f, 1.0f}}, segments);
+            Disc(g, 1.0f, 0.5f, true, segments);
+            Disc(g, -1.0f, 0.5f, false, segments);
             g.radius = std::sqrt(1.25f);
             break;
         case PrimitiveMesh::Capsule: {
-            auto profile = Arc(0.5f, -0.5f, -halfPi, 0.0f, 6);
-            auto top = Arc(0.5f, 0.5f, 0.0f, halfPi, 6);
+            auto profile = Arc(0.5f, -0.5f, -halfPi, 0.0f, capRings);
+            auto top = Arc(0.5f, 0.5f, 0.0f, halfPi, capRings);
             profile.insert(profile.end(), top.begin(), top.end());
-            Lathe(g, profile, kSegments);
+            Lathe(g, profile, roundSegments);
             g.radius = 1.0f;
             break;
         }
@@ -118,8 +128,8 @@ PrimitiveGeometry PrimitiveGeometry::Build(PrimitiveMesh mesh) {
             g.radius = std::sqrt(0.5f);
             break;
         case PrimitiveMesh::Cone:
-            Lathe(g, {{0.5f, -0.5f}, {0.0f, 0.5f}}, kSegments);
-            Disc(g, -0.5f, 0.5f, false, kSegments);
+            Lathe(g, {{0.5f, -0.5f}, {0.0f, 0.5f}}, segments);
+            Disc(g, -0.5f, 0.5f, false, segments);
             g.radius = std::sqrt(0.5f);
             break;
     }

@@ -14,18 +14,28 @@ TEST(PrimitiveGeometryTest, EveryMeshIsClosedUnderItsRadiusWithUnitNormals) {
                                     PrimitiveMesh::Plane,    PrimitiveMesh::Quad,
                                     PrimitiveMesh::Cone};
     for (PrimitiveMesh m : meshes) {
-        SCOPED_TRACE(static_cast<int>(m));
-        const auto g = PrimitiveGeometry::Build(m);
-        ASSERT_FALSE(g.indices.empty());
-        EXPECT_EQ(g.indices.size() % 3, 0u);
-        for (auto i : g.indices)
-            EXPECT_LT(i, g.vertices.size());
-        for (const auto& v : g.vertices) {
-            EXPECT_LE(glm::length(v.position), g.radius + 1e-4f);
-            EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-3f);
-            EXPECT_TRUE(v.uv.x >= 0.0f && v.uv.x <= 1.0f && v.uv.y >= 0.0f && v.uv.y <= 1.0f)
-                << v.uv.x << "," << v.uv.y;
+        for (auto detail : {PrimitiveGeometry::Detail::Full, PrimitiveGeometry::Detail::Low}) {
+            SCOPED_TRACE(testing::Message()
+                         << static_cast<int>(m) << " detail " << static_cast<int>(detail));
+            const auto g = PrimitiveGeometry::Build(m, detail);
+            ASSERT_FALSE(g.indices.empty());
+            EXPECT_EQ(g.indices.size() % 3, 0u);
+            for (auto i : g.indices)
+                EXPECT_LT(i, g.vertices.size());
+            for (const auto& v : g.vertices) {
+                EXPECT_LE(glm::length(v.position), g.radius + 1e-4f);
+                EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-3f);
+                EXPECT_TRUE(v.uv.x >= 0.0f && v.uv.x <= 1.0f && v.uv.y >= 0.0f && v.uv.y <= 1.0f)
+                    << v.uv.x << "," << v.uv.y;
+            }
+            // The far mesh has the same bounds, so that culling treats both alike.
+            EXPECT_EQ(g.radius, PrimitiveGeometry::Build(m).radius);
         }
+    }
+    // A far pawn costs fewer triangles than a near one.
+    for (PrimitiveMesh m : {PrimitiveMesh::Sphere, PrimitiveMesh::Capsule}) {
+        EXPECT_LT(PrimitiveGeometry::Build(m, PrimitiveGeometry::Detail::Low).indices.size(),
+                  PrimitiveGeometry::Build(m).indices.size());
     }
     // The extents the templates rely on: unit cube, cylinder two high, sphere one across.
     float top = 0.0f;
@@ -33,6 +43,29 @@ TEST(PrimitiveGeometryTest, EveryMeshIsClosedUnderItsRadiusWithUnitNormals) {
         top = std::max(top, v.position.y);
     EXPECT_FLOAT_EQ(top, 1.0f);
     EXPECT_FLOAT_EQ(PrimitiveGeometry::Build(PrimitiveMesh::Sphere).radius, 0.5f);
+}
+
+// The renderer culls back faces of closed meshes: a triangle wound the other way is a hole.
+TEST(PrimitiveGeometryTest, ClosedMeshesWindEveryFaceLikeTheCube) {
+    for (PrimitiveMesh m : {PrimitiveMesh::Cube, PrimitiveMesh::Sphere, PrimitiveMesh::Cylinder,
+                            PrimitiveMesh::Capsule, PrimitiveMesh::Cone}) {
+        for (auto detail : {PrimitiveGeometry::Detail::Full, PrimitiveGeometry::Detail::Low}) {
+            SCOPED_TRACE(testing::Message()
+                         << static_cast<int>(m) << " detail " << static_cast<int>(detail));
+            ASSERT_TRUE(PrimitiveGeometry::IsClosed(m));
+            const auto g = PrimitiveGeometry::Build(m, detail);
+            for (std::size_t i = 0; i + 2 < g.indices.size(); i += 3) {
+                const auto& a = g.vertices[g.indices[i]];
+                const auto& b = g.vertices[g.indices[i + 1]];
+                const auto& c = g.vertices[g.indices[i + 2]];
+                const Vector3 face = glm::cross(b.position - a.position, c.position - a.position);
+                if (glm::length(face) < 1e-6f)
+                    continue;  // collapsed at a pole
+                EXPECT_LT(glm::dot(face, a.normal + b.normal + c.normal), 0.0f)
+                    << "triangle " << i / 3;
+            }
+        }
+    }
 }
 
 TEST(PrimitiveGeometryTest, QuadShowsTheTextureUprightFromItsFront) {
