@@ -40,7 +40,7 @@ PhysicsWorld::PhysicsWorld()
     world_.SetContactListener(listener_.get());
     world_.SetContactFilter(filter_.get());
     // The only dynamic bodies are pawns, which move a fraction of their radius per step; the
-    // time-of-impact pass would cost a third of the step and catch nothing.
+    // time-of-impact pass would cost over a quarter of the step and catch nothing.
     world_.SetContinuousPhysics(false);
 }
 

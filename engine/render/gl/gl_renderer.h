@@ -38,8 +38,8 @@ public:
     // World units between the grid lines drawn on ground planes; 0 draws none.
     float gridCell = 1.0f;
     // Objects farther from the camera than this (world units, per unit of scale) are drawn with
-    // the low-detail mesh. The game camera is 30 above the ground: pawns below the middle of
-    // the screen keep their full mesh.
+    // the low-detail mesh. The game camera is 30 above the ground: only the far edge of its
+    // view is beyond 40.
     float lowDetailDistance = 40.0f;
 
     void Render(const RenderFrame& frame) override;
