@@ -11,6 +11,7 @@
 #include "engine/ui/ui_components.h"
 #include "game/network/client/movement_components.h"
 #include "game/ui/ui_components.h"
+#include "game/world/map/world_components.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ engine::ComponentRegistry& RegisterEngineComponents(engine::ComponentRegistry& r
     engine::RegisterUiComponents(registry);
     RegisterGameUIComponents(registry);
     RegisterMovementComponents(registry);
+    RegisterGameWorldComponents(registry);
     return registry;
 }
 

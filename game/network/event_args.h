@@ -4,6 +4,7 @@
 
 #include <any>
 #include <memory>
+#include <string>
 
 #include "framework/event/game_event_args.h"
 
@@ -26,12 +27,15 @@ struct EventUserData {
 // The event that carries a received message or a game event's object.
 class EventArgs final : public framework::GameEventArgs {
 public:
-    EventArgs(int eventId, EventUserData userData)
-        : m_EventId(eventId), UserData(std::move(userData)) {}
+    EventArgs(int eventId, EventUserData userData, std::string wireBody = {})
+        : m_EventId(eventId), UserData(std::move(userData)), WireBody(std::move(wireBody)) {}
 
     int Id() const override { return m_EventId; }
     void Clear() override {}
 
     int m_EventId;
     EventUserData UserData;
+    // The message's body as received, for messages whose decoded form loses the wire order
+    // (map fields); empty otherwise.
+    std::string WireBody;
 };

@@ -109,7 +109,8 @@ void NetworkChannelHelper::OnMessage(framework::Packet& packet) {
         spdlog::warn("RPC:{}", static_cast<const ptm::RPCMsg*>(message)->methodname());
     }
     // The channel drops the packet after this call, so the event can take its message.
-    m_EventManager.Fire(this, std::make_shared<EventArgs>(protoPacket.Id(), protoPacket.TakeMsg()));
+    m_EventManager.Fire(this, std::make_shared<EventArgs>(protoPacket.Id(), protoPacket.TakeMsg(),
+                                                          std::move(protoPacket.wireBody)));
 }
 
 void ProtoPacketHandler::Handle(void* /*sender*/, framework::Packet& packet) {

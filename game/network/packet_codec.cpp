@@ -2,11 +2,22 @@
 
 #include <limits>
 
+#include <google/protobuf/descriptor.h>
+
 #include "game/network/msg_def.h"
 
 namespace PacketCodec {
 
 namespace {
+bool HasMapField(const google::protobuf::Descriptor& descriptor) {
+    for (int i = 0; i < descriptor.field_count(); ++i) {
+        if (descriptor.field(i)->is_map()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void AppendHeader(int id, std::size_t bodyLength, std::vector<std::uint8_t>& out) {
     const std::size_t length = bodyLength + kIdSize;
     out.push_back(static_cast<std::uint8_t>(length & 0xFF));
@@ -66,7 +77,11 @@ DecodeResult DecodePayload(std::span<const std::uint8_t> payload, const MsgDef& 
         return result;
     }
     result.status = DecodeStatus::Ok;
+    const bool keepWire = HasMapField(*message->GetDescriptor());
     result.packet = std::make_unique<ProtoPacket>(result.id, std::move(message));
+    if (keepWire) {
+        result.packet->wireBody.assign(body.begin(), body.end());
+    }
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include <google/protobuf/message.h>
 
 #include <memory>
+#include <string>
 
 #include "framework/network/packet.h"
 
@@ -22,6 +23,9 @@ public:
     std::shared_ptr<google::protobuf::Message> TakeMsg() { return std::move(msg_); }
 
     int msgId;
+    // The received body, kept only for messages with map fields: a decoded map keeps neither
+    // the order of its entries on the wire nor entries with a repeated key.
+    std::string wireBody;
 
 private:
     std::shared_ptr<google::protobuf::Message> msg_;

@@ -19,6 +19,8 @@
 #include "game/ui/ui_msg_box.h"
 #include "game/world/config/map_cfg_reader.h"
 #include "game/world/config/role_cfg_reader.h"
+#include "game/world/entities/entity_dump.h"
+#include "game/world/properties/property_json.h"
 
 GameLauncher::GameLauncher(framework::Framework& framework, engine::Scene& scene,
                            const engine::ComponentRegistry& registry)
@@ -95,6 +97,8 @@ void GameLauncher::AddDumpSections(framework::StateDump& dump) const {
     dump.SetSection("loading", &GameLauncher::LoadingSection);
     dump.SetSection("msgbox", &GameLauncher::MsgBoxSection);
     dump.SetSection("camera", [this] { return CameraSection(scene_); });
+    dump.SetSection("grid", &EntityDump::GridSection);
+    dump.SetEntityDetails(&EntityDump::Details);
 }
 
 nlohmann::json GameLauncher::PlayerSection() {
@@ -102,17 +106,10 @@ nlohmann::json GameLauncher::PlayerSection() {
     if (player.EntityId == 0) {
         return nullptr;
     }
-    const Propertys& record = player.Propertys;
-    return {{"EntityId", player.EntityId},
-            {"EntityDBID", player.EntityDBID},
-            {"Name", record.Name},
-            {"State", record.State},
-            {"Speed", record.Speed},
-            {"Power", record.Power},
-            {"Count", record.Count},
-            {"RoleID", record.RoleID},
-            {"AdRewardTimes", record.AdRewardTimes},
-            {"BuffState", record.BuffState}};
+    nlohmann::json section = ToJson(player.Propertys);
+    section["EntityId"] = player.EntityId;
+    section["EntityDBID"] = player.EntityDBID;
+    return section;
 }
 
 nlohmann::json GameLauncher::TablesSection() {

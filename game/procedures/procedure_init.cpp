@@ -32,9 +32,11 @@ struct EntityGroupSetting {
 };
 
 constexpr EntityGroupSetting kEntityGroups[] = {
-    {"PawnEntityGroup", 60.0f, 60, 60.0f, 1},         {"BoomEntityGroup", 60.0f, 60, 60.0f, 1},
-    {"NatureResEntityGroup", 160.0f, 160, 160.0f, 1}, {"BlockEntityGroup", 160.0f, 160, 120.0f, 1},
-    {"PropEntityGroup", 60.0f, 60, 60.0f, 1},
+    {Constant::EntityGroup::Pawn, 60.0f, 60, 60.0f, 1},
+    {Constant::EntityGroup::Boom, 60.0f, 60, 60.0f, 1},
+    {Constant::EntityGroup::NatureRes, 160.0f, 160, 160.0f, 1},
+    {Constant::EntityGroup::Block, 160.0f, 160, 120.0f, 1},
+    {Constant::EntityGroup::Prop, 60.0f, 60, 60.0f, 1},
 };
 
 }  // namespace

@@ -19,6 +19,13 @@ struct Constant {
     struct Network {
         static constexpr const char* MainChannel = "main";
     };
+    struct EntityGroup {
+        static constexpr const char* Pawn = "PawnEntityGroup";
+        static constexpr const char* Boom = "BoomEntityGroup";
+        static constexpr const char* NatureRes = "NatureResEntityGroup";
+        static constexpr const char* Block = "BlockEntityGroup";
+        static constexpr const char* Prop = "PropEntityGroup";
+    };
     struct Tag {
         static constexpr const char* Role = "Role";
         static constexpr const char* GameCamera = "GameCamera";

@@ -18,6 +18,8 @@ framework::SoundManager* GameEntry::s_Sound = nullptr;
 framework::UIManager* GameEntry::s_UI = nullptr;
 UILoading* GameEntry::s_Loading = nullptr;
 engine::Ref<engine::Camera> GameEntry::s_InitCamera;
+engine::LayerNames* GameEntry::s_Layers = nullptr;
+engine::PhysicsSystem* GameEntry::s_Physics = nullptr;
 
 void GameEntry::Awake() {
     s_InitCamera = initCamera;
@@ -39,6 +41,8 @@ void GameEntry::Setup(UILoading* loading) {
     s_Sound = services.Get<framework::SoundManager>();
     s_UI = services.Get<framework::UIManager>();
     s_InitCamera = initCamera;
+    s_Layers = &GetGameObject().GetScene().Layers();
+    s_Physics = services.Get<engine::PhysicsSystem>();
     s_Loading = loading;
     if (s_Setting != nullptr) {
         s_Setting->SetBool(Constant::Setting::IsLocalModel, IsLocalServer);
@@ -72,4 +76,6 @@ void GameEntry::Clear() {
     s_UI = nullptr;
     s_Loading = nullptr;
     s_InitCamera = {};
+    s_Layers = nullptr;
+    s_Physics = nullptr;
 }

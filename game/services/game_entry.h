@@ -1,7 +1,9 @@
 #pragma once
 
+#include "engine/physics/physics_system.h"
 #include "engine/render/camera.h"
 #include "engine/scene/component.h"
+#include "engine/scene/layer_names.h"
 #include "engine/scene/ref.h"
 #include "framework/app/device_identity.h"
 #include "framework/app/framework.h"
@@ -47,6 +49,9 @@ public:
     static framework::UIManager& UI() { return *s_UI; }
     static UILoading* Loading() { return s_Loading; }
     static engine::Camera* InitCamera() { return s_InitCamera.Get(); }
+    // The scene's layer names and the physics that reads them; null when the host has none.
+    static engine::LayerNames* Layers() { return s_Layers; }
+    static engine::PhysicsSystem* Physics() { return s_Physics; }
     // The client's build settings; the defaults when the host provides none.
     static const BuildSettings& Build();
     // The device's identifier; null when the host provides none.
@@ -74,4 +79,6 @@ private:
     static framework::UIManager* s_UI;
     static UILoading* s_Loading;
     static engine::Ref<engine::Camera> s_InitCamera;
+    static engine::LayerNames* s_Layers;
+    static engine::PhysicsSystem* s_Physics;
 };

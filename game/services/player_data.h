@@ -2,8 +2,11 @@
 
 #include <cstdint>
 
+#include "engine/scene/ref.h"
 #include "game/services/login_data.h"
 #include "game/world/properties/propertys.h"
+
+class PlayerEntity;
 
 // The local player's session data. Made on first use and never replaced, so a restart's new
 // login overwrites the same object.
@@ -18,6 +21,8 @@ public:
     std::uint64_t EntityDBID = 0;
     ::Propertys Propertys;
     LoginData Login;
+    // The local player's pawn once the game has shown it.
+    engine::Ref<PlayerEntity> Entity;
 
 private:
     PlayerData() = default;

@@ -4,8 +4,10 @@
 #include "game/ui/camera_follower.h"
 #include "game/ui/joystick.h"
 #include "game/ui/ui_drag_panel.h"
+#include "game/ui/ui_game.h"
 #include "game/ui/ui_loading.h"
 #include "game/ui/ui_msg_box.h"
+#include "game/ui/ui_pawn_top.h"
 #include "game/ui/ui_set_name_panel.h"
 
 void RegisterGameUIComponents(engine::ComponentRegistry& registry) {
@@ -24,6 +26,8 @@ void RegisterGameUIComponents(engine::ComponentRegistry& registry) {
         .Reference("nameField", &UISetNamePanel::nameField)
         .Reference("warningObj", &UISetNamePanel::warningObj)
         .Reference("confirmBtn", &UISetNamePanel::confirmBtn);
+    registry.Register<UIPawnTop>("UIPawnTop").Reference("itemTemplate", &UIPawnTop::itemTemplate);
+    registry.Register<UIGame>("UIGame");
     registry.Register<UIDragPanel>("UIDragPanel").Field("zeroPivot", &UIDragPanel::zeroPivot);
     registry.Register<Joystick>("Joystick")
         .Reference("followerTran", &Joystick::followerTran)

@@ -16,10 +16,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "game/world/properties/block_property.h"
-#include "game/world/properties/boom_property.h"
-#include "game/world/properties/prop_property.h"
-#include "game/world/properties/propertys.h"
+#include "game/world/properties/entity_records.h"
 
 namespace {
 
@@ -101,26 +98,10 @@ const std::vector<std::string>& RecordNames() {
     return names;
 }
 
-std::unique_ptr<BaseProperty> MakeRecord(std::string_view name) {
-    if (name == "Propertys") {
-        return std::make_unique<Propertys>();
-    }
-    if (name == "BlockProperty") {
-        return std::make_unique<BlockProperty>();
-    }
-    if (name == "BoomProperty") {
-        return std::make_unique<BoomProperty>();
-    }
-    if (name == "PropProperty") {
-        return std::make_unique<PropProperty>();
-    }
-    return nullptr;
-}
-
 // What a fresh record reports while it decodes the blob.
 Events Observe(std::string_view recordName, std::uint32_t num, std::span<const std::uint8_t> data) {
     Events events;
-    std::unique_ptr<BaseProperty> record = MakeRecord(recordName);
+    std::unique_ptr<BaseProperty> record = EntityRecords::MakeRecord(recordName);
     record->RegisterChangeCallback([&events](const std::string& fieldName,
                                              const PropertyValue& value,
                                              const std::optional<PropertyValue>& changeValue) {
@@ -141,7 +122,7 @@ Events Observe(std::string_view recordName, std::uint32_t num, std::span<const s
 PropertyStreamInspector::Outcome PropertyStreamInspector::Inspect(
     std::string_view record, std::uint32_t num, std::span<const std::uint8_t> data,
     std::ostream& out, std::ostream& err) {
-    if (!MakeRecord(record)) {
+    if (!EntityRecords::MakeRecord(record)) {
         err << fmt::format("props: no record named {}; one of {}\n", record,
                            fmt::join(RecordNames(), ", "));
         return Outcome::Failed;

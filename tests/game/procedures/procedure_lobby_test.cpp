@@ -16,7 +16,6 @@
 #include "ptm/cmd.pb.h"
 #include "ptm/game.pb.h"
 #include "tests/game/services/game_host.h"
-#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -76,14 +75,10 @@ TEST(ProcedureLobbyTest, APlayerWithoutANameWaitsInTheDialog) {
 
 TEST(ProcedureLobbyTest, ANamedPlayerPassesThroughAtTheFirstUpdate) {
     Lobby lobby("Nil");
-    LogCapture log;
     lobby.host.Frames(1);
     EXPECT_EQ(lobby.Current(), "ProcedureGame");
-    EXPECT_TRUE(
-        log.Contains("info ProcedureGame: the world is not built yet; the client waits here"));
     lobby.host.Frames(3);
     EXPECT_EQ(lobby.DialogsOpen(), 0u);
-    EXPECT_TRUE(GameEntry::UI().GetAllLoadedUIForms().empty());
 }
 
 TEST(ProcedureLobbyTest, AnAcceptedNameLeavesAtTheNextUpdateAndClosesTheDialog) {

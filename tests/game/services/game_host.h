@@ -22,6 +22,7 @@
 #include "framework/app/framework.h"
 #include "game/services/game_entry.h"
 #include "game/ui/ui_components.h"
+#include "game/world/map/world_components.h"
 
 // A headless engine with the framework and the game's component types, over a private copy
 // of the asset folder that a test may change, with its own settings file.
@@ -84,6 +85,7 @@ private:
         engine::RegisterUiComponents(registry);
         engine::RegisterPhysicsComponents(registry);
         RegisterGameUIComponents(registry);
+        RegisterGameWorldComponents(registry);
         return registry;
     }
 

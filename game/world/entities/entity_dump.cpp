@@ -1,0 +1,45 @@
+#include "game/world/entities/entity_dump.h"
+
+#include "game/world/entities/block_entity.h"
+#include "game/world/entities/bomb_entity.h"
+#include "game/world/entities/entity_id_map.h"
+#include "game/world/entities/pawn_entity.h"
+#include "game/world/entities/prop_entity.h"
+#include "game/world/map/map_block_data.h"
+#include "game/world/properties/property_json.h"
+
+namespace {
+
+template <class Logic>
+bool RecordOf(const framework::EntityLogic* logic, nlohmann::json& properties) {
+    const auto* typed = dynamic_cast<const Logic*>(logic);
+    if (typed == nullptr) {
+        return false;
+    }
+    if (typed->Property != nullptr) {
+        properties = ToJson(*typed->Property);
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace EntityDump {
+
+void Details(const framework::Entity& entity, nlohmann::json& item) {
+    item["server_id"] = EntityIDMap::GetID(static_cast<std::int32_t>(entity.Id()));
+    nlohmann::json& properties = item["properties"];
+    const framework::EntityLogic* logic = entity.Logic();
+    RecordOf<PawnEntity>(logic, properties) || RecordOf<BlockEntity>(logic, properties) ||
+        RecordOf<BombEntity>(logic, properties) || RecordOf<PropEntity>(logic, properties);
+}
+
+nlohmann::json GridSection() {
+    const MapBlockData* grid = MapBlockData::Current();
+    if (grid == nullptr) {
+        return nullptr;
+    }
+    return {{"blocks", grid->Count()}, {"destroyed_marks", grid->DestroyedMarks()}};
+}
+
+}  // namespace EntityDump

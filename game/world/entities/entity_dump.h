@@ -1,0 +1,15 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "framework/entity/entity.h"
+
+// What the state dump shows of the world that only the game knows.
+namespace EntityDump {
+
+// Sets "server_id" (0 for a client-only entity) and "properties" (the entity's record).
+void Details(const framework::Entity& entity, nlohmann::json& item);
+// "blocks" (cells of the block grid) and "destroyed_marks"; null before the first game.
+nlohmann::json GridSection();
+
+}  // namespace EntityDump
