@@ -79,6 +79,7 @@ TEST(ProcedureLobbyTest, ANamedPlayerPassesThroughAtTheFirstUpdate) {
     EXPECT_EQ(lobby.Current(), "ProcedureGame");
     lobby.host.Frames(3);
     EXPECT_EQ(lobby.DialogsOpen(), 0u);
+    EXPECT_TRUE(GameEntry::UI().GetAllLoadedUIForms().empty());
 }
 
 TEST(ProcedureLobbyTest, AnAcceptedNameLeavesAtTheNextUpdateAndClosesTheDialog) {
