@@ -29,7 +29,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, CellOfPosition,
                                          CellCase{"just_below_the_next", 3.999f, 2.5f, {3, 2}},
                                          CellCase{"next_edge", 4.0f, 0.0f, {4, 0}},
                                          CellCase{"origin", 0.0f, 0.999f, {0, 0}},
-                                         CellCase{"negative", -0.5f, -2.7f, {-1, -3}}),
+                                         CellCase{"negative", -0.5f, -2.7f, {-1, -3}},
+                                         // Truncation would give row -2; the shared rule floors.
+                                         CellCase{"block_off_the_arena", 3.9f, -2.7f, {3, -3}}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(CellRules, CentreLiesInsideItsCell) {
