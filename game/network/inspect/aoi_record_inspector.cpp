@@ -9,7 +9,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "game/network/inspect/property_stream_inspector.h"
 #include "game/network/wire_inspector.h"
+#include "game/world/properties/entity_records.h"
 #include "ptm/game.pb.h"
 
 namespace {
@@ -52,6 +54,17 @@ bool AOIRecordInspector::Inspect(std::span<const std::uint8_t> value, std::ostre
     }
     if (!message.properties().empty()) {
         json["Properties"] = WireInspector::ToHex(AsBytes(message.properties()));
+    }
+    const std::string_view record = EntityRecords::RecordOf(message.entitytype());
+    if (!record.empty()) {
+        PropertyStreamInspector::Decoded decoded = PropertyStreamInspector::Decode(
+            record, message.propnum(), AsBytes(message.properties()));
+        nlohmann::ordered_json properties = {{"record", record},
+                                             {"entries", std::move(decoded.events)}};
+        if (!decoded.error.empty()) {
+            properties["error"] = decoded.error;
+        }
+        json["properties"] = std::move(properties);
     }
     const nlohmann::ordered_json line = {
         {"flag", flag}, {"aoi", flag != 0 ? "enter" : "leave"}, {"message", std::move(json)}};

@@ -9,6 +9,9 @@
 //   {"flag":F,"aoi":"enter"|"leave","message":{...}}
 // The message uses the schema's field names; its bytes fields (State, Properties) are written
 // as hex, so that Properties can be handed to the props command with PropNum as its count.
+// For an EntityType with a record, the message also carries
+//   "properties":{"record":NAME,"entries":[...][,"error":TEXT]}
+// the props command's lines for Properties decoded by that record, and why it failed.
 class AOIRecordInspector {
 public:
     // False, with a line on err, for an empty value or one whose rest is no EnterAOI.

@@ -3,6 +3,7 @@
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -20,7 +21,7 @@
 
 namespace {
 
-using Events = std::vector<nlohmann::ordered_json>;
+using Events = PropertyStreamInspector::Events;
 
 // Bytes appended for the second decode that tells a cut blob from a whole one: longer than
 // any single read, and not zero, which is what a read past the end yields.
@@ -119,32 +120,44 @@ Events Observe(std::string_view recordName, std::uint32_t num, std::span<const s
 
 }  // namespace
 
-PropertyStreamInspector::Outcome PropertyStreamInspector::Inspect(
-    std::string_view record, std::uint32_t num, std::span<const std::uint8_t> data,
-    std::ostream& out, std::ostream& err) {
+PropertyStreamInspector::Decoded PropertyStreamInspector::Decode(
+    std::string_view record, std::uint32_t num, std::span<const std::uint8_t> data) {
+    Decoded decoded;
     if (!EntityRecords::MakeRecord(record)) {
-        err << fmt::format("props: no record named {}; one of {}\n", record,
-                           fmt::join(RecordNames(), ", "));
-        return Outcome::Failed;
+        decoded.outcome = Outcome::Failed;
+        decoded.error =
+            fmt::format("no record named {}; one of {}", record, fmt::join(RecordNames(), ", "));
+        return decoded;
     }
-    const Events events = Observe(record, num, data);
-    bool recordErrors = false;
-    for (const nlohmann::ordered_json& event : events) {
-        recordErrors = recordErrors || !event.contains("field");
-        out << event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
-    }
+    decoded.events = Observe(record, num, data);
+    const bool recordErrors =
+        std::any_of(decoded.events.begin(), decoded.events.end(),
+                    [](const nlohmann::ordered_json& event) { return !event.contains("field"); });
+    decoded.outcome = recordErrors ? Outcome::RecordErrors : Outcome::Clean;
 
     // The records read zeros past the end of a blob, as the client does. Decoding again with
     // non-zero bytes behind the blob changes what is reported exactly when a read went past
     // its end.
     std::vector<std::uint8_t> guarded(data.begin(), data.end());
     guarded.insert(guarded.end(), kGuardLength, kGuardByte);
-    if (Observe(record, num, guarded) != events) {
-        err << fmt::format(
-            "props: {} bytes are too few for a count of {}; values past the end "
-            "read as zero\n",
-            data.size(), num);
-        return Outcome::Failed;
+    if (Observe(record, num, guarded) != decoded.events) {
+        decoded.outcome = Outcome::Failed;
+        decoded.error =
+            fmt::format("{} bytes are too few for a count of {}; values past the end read as zero",
+                        data.size(), num);
     }
-    return recordErrors ? Outcome::RecordErrors : Outcome::Clean;
+    return decoded;
+}
+
+PropertyStreamInspector::Outcome PropertyStreamInspector::Inspect(
+    std::string_view record, std::uint32_t num, std::span<const std::uint8_t> data,
+    std::ostream& out, std::ostream& err) {
+    const Decoded decoded = Decode(record, num, data);
+    for (const nlohmann::ordered_json& event : decoded.events) {
+        out << event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    }
+    if (!decoded.error.empty()) {
+        err << "props: " << decoded.error << '\n';
+    }
+    return decoded.outcome;
 }

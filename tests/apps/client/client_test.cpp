@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -134,7 +136,7 @@ TEST_F(ClientTest, HeadlessFramesWriteADumpWithEveryKey) {
     const auto state = nlohmann::json::parse(in, nullptr, false);
     ASSERT_TRUE(state.is_object());
     for (const char* key : {"procedure", "language", "forms", "entities", "player", "tables",
-                            "loading", "msgbox", "log", "settings"}) {
+                            "loading", "msgbox", "log", "settings", "grid"}) {
         EXPECT_TRUE(state.contains(key)) << key;
     }
     EXPECT_EQ(state["settings"], (dir / "settings.json").string());
@@ -245,6 +247,65 @@ TEST_F(ClientTest, NewPlayerIsNamedOnTheEmbeddedServerAndKeepsTheNameNextTime) {
         "'");
     ASSERT_EQ(second.status, 0) << second.output;
     ExpectPlayerInTheGame(dump, "Ada");
+}
+
+// Cells of map row 1 that hold a block, each counted once.
+std::size_t DistinctBlockCells() {
+    std::ifstream in(fs::path(BLASTGRID_SOURCE_DIR) / "assets/ProjectRes/Config/MapCfg.bytes");
+    const auto maps = nlohmann::json::parse(in);
+    std::set<std::pair<int, int>> cells;
+    for (const auto& map : maps) {
+        if (map["Id"] == 1) {
+            for (const auto& item : map["BlockItem"]) {
+                cells.emplace(item["X"].get<int>(), item["Y"].get<int>());
+            }
+        }
+    }
+    return cells.size();
+}
+
+TEST_F(ClientTest, ANamedPlayerReachesTheHudAmongBlocksBotsAndProps) {
+    const fs::path dump = dir / "world.json";
+    const RunResult run =
+        Run("--headless --device-id world-test --script '" +
+            Script(std::string(kNamingScript) +
+                   "wait-form Assets/ProjectRes/UI/UIGame.morv\nwait-entity BlockEntity\n"
+                   "wait-entity PawnEntity\nwait-entity PropEntity 90\nseconds 1\ndump-state \"" +
+                   dump.string() + "\"\n")
+                .string() +
+            "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::ifstream in(dump);
+    const auto state = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(state.is_object());
+    std::map<std::string, int> logics;
+    const nlohmann::json* player = nullptr;
+    bool botWithServerId = false;
+    for (const auto& entity : state["entities"]) {
+        const std::string logic = entity["logic"];
+        ++logics[logic];
+        if (logic == "PlayerEntity") {
+            player = &entity;
+        }
+        botWithServerId = botWithServerId || (logic == "PawnEntity" && entity["server_id"] != 0);
+    }
+    EXPECT_EQ(logics["PlayerEntity"], 1) << state["entities"].dump();
+    EXPECT_GT(logics["BlockEntity"], 0);
+    EXPECT_GT(logics["PropEntity"], 0);
+    EXPECT_TRUE(botWithServerId);
+    ASSERT_NE(player, nullptr);
+    nlohmann::json record = state["player"];
+    EXPECT_EQ(record["Name"], "Ada");
+    EXPECT_EQ((*player)["server_id"], record["EntityId"]);
+    record.erase("EntityId");
+    record.erase("EntityDBID");
+    EXPECT_EQ((*player)["properties"], record);
+    EXPECT_EQ(state["loading"]["visible"], false);
+    EXPECT_EQ(state["grid"]["blocks"], DistinctBlockCells());
+    const auto& forms = state["forms"];
+    EXPECT_TRUE(std::any_of(forms.begin(), forms.end(), [](const nlohmann::json& form) {
+        return form["asset"] == "Assets/ProjectRes/UI/UIPawnTop.morv";
+    })) << forms.dump();
 }
 
 TEST_F(ClientTest, OutsideServerIsUsedInsteadOfTheEmbeddedOne) {
