@@ -61,18 +61,24 @@ struct Host {
     }
 };
 
+std::string EnterRecord(std::uint64_t id, const char* type, const PropertyWriter& writer, float x,
+                        float z) {
+    ptm::EnterAOI entity;
+    entity.set_entityid(id);
+    entity.set_entitytype(type);
+    entity.set_propnum(writer.Num());
+    entity.set_properties(writer.Data());
+    entity.mutable_pos()->set_x(x);
+    entity.mutable_pos()->set_z(z);
+    return AoiRecord::Enter(entity);
+}
+
 std::string BlockRecord(int i) {
     PropertyWriter writer;
     writer.AddUInt32("BlockType", i % 3 == 0 ? 0 : 1);
     writer.AddUInt32("State", 0);
-    ptm::EnterAOI entity;
-    entity.set_entityid(10000 + static_cast<std::uint64_t>(i));
-    entity.set_entitytype("BlockEntity");
-    entity.set_propnum(writer.Num());
-    entity.set_properties(writer.Data());
-    entity.mutable_pos()->set_x(static_cast<float>(i % 40) + 0.5f);
-    entity.mutable_pos()->set_z(static_cast<float>(i / 40) + 0.5f);
-    return AoiRecord::Enter(entity);
+    return EnterRecord(10000 + static_cast<std::uint64_t>(i), "BlockEntity", writer,
+                       static_cast<float>(i % 40) + 0.5f, static_cast<float>(i / 40) + 0.5f);
 }
 
 std::string PawnRecord(int i) {
@@ -84,13 +90,8 @@ std::string PawnRecord(int i) {
     writer.AddUInt32("Count", 1);
     writer.AddUInt32("RoleID", 1 + static_cast<std::uint32_t>(i % 5));
     writer.AddUInt32("AdRewardTimes", 0);
-    ptm::EnterAOI entity;
-    entity.set_entityid(50000 + static_cast<std::uint64_t>(i));
-    entity.set_entitytype("Player");
-    entity.set_propnum(writer.Num());
-    entity.set_properties(writer.Data());
-    entity.mutable_pos()->set_x(static_cast<float>(i) + 0.5f);
-    return AoiRecord::Enter(entity);
+    return EnterRecord(50000 + static_cast<std::uint64_t>(i), "Player", writer,
+                       static_cast<float>(i) + 0.5f, 0.5f);
 }
 
 // The burst as the channel delivers it: each message with its received body.
