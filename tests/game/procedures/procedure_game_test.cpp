@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -143,6 +145,21 @@ TEST_F(ProcedureGameTest, ASkillOfTheLocalPlayerPlaysLikeAnyPawnsAndAnUnknownOne
     GameEntry::Event().Update();
     EXPECT_EQ(GameEntry::Sound().LoadingSoundCount(), before + 1);  // the role's skill sound
     EXPECT_TRUE(log.Contains("error 找不到实体"));
+}
+
+TEST(ProcedureGameSceneTest, AGameSceneThatFailsToLoadIsLogged) {
+    GameHost host;
+    std::filesystem::remove(host.AssetDir() / "Scenes/Game.vexal");
+    host.StartServices();
+    LogCapture log;
+    host.Framework().Procedures().AddProcedure(std::make_unique<ProcedureGame>());
+    ASSERT_TRUE(host.Framework().Procedures().StartProcedure<ProcedureGame>());
+    host.Frames(4);
+    const auto lines = log.Lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with(
+            "error ProcedureGame: scene 'Assets/Scenes/Game.vexal' failed to load");
+    })) << testing::PrintToString(lines);
 }
 
 }  // namespace
