@@ -1,7 +1,5 @@
 #include "game/world/entities/entity_aoi_mgr.h"
 
-#include <google/protobuf/io/coded_stream.h>
-#include <google/protobuf/wire_format_lite.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 
 #include "framework/entity/entity_events.h"
 #include "framework/entity/entity_logic_type.h"
+#include "game/network/aoi_entries.h"
 #include "game/network/event_args.h"
 #include "game/network/msg_helper.h"
 #include "game/network/wire_inspector.h"
@@ -28,9 +27,6 @@
 #include "ptm/cmd.pb.h"
 
 namespace {
-
-using google::protobuf::internal::WireFormatLite;
-using google::protobuf::io::CodedInputStream;
 
 std::span<const std::uint8_t> AsBytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -97,24 +93,6 @@ constexpr AOIType kTypes[] = {
     {EntityRecords::Prop, &PropShow},
 };
 
-// The value of one encoded map entry (key 1, value 2); the last value wins, as in protobuf.
-bool ReadEntryValue(const std::string& entry, std::string& value) {
-    CodedInputStream input(reinterpret_cast<const std::uint8_t*>(entry.data()),
-                           static_cast<int>(entry.size()));
-    value.clear();
-    while (const std::uint32_t tag = input.ReadTag()) {
-        if (WireFormatLite::GetTagFieldNumber(tag) == 2 &&
-            WireFormatLite::GetTagWireType(tag) == WireFormatLite::WIRETYPE_LENGTH_DELIMITED) {
-            if (!WireFormatLite::ReadBytes(&input, &value)) {
-                return false;
-            }
-        } else if (!WireFormatLite::SkipField(&input, tag)) {
-            return false;
-        }
-    }
-    return input.ConsumedEntireMessage();
-}
-
 }  // namespace
 
 EntityAOIMgr::EntityAOIMgr(framework::EventPool& events, framework::EntityManager& entities)
@@ -159,26 +137,10 @@ void EntityAOIMgr::OnEntityAOIs(void*, const framework::GameEventArgs& e) {
 }
 
 void EntityAOIMgr::ApplyEncoded(std::string_view body) {
-    CodedInputStream input(reinterpret_cast<const std::uint8_t*>(body.data()),
-                           static_cast<int>(body.size()));
-    std::string entry;
-    std::string value;
-    while (const std::uint32_t tag = input.ReadTag()) {
-        if (WireFormatLite::GetTagFieldNumber(tag) != 2 ||
-            WireFormatLite::GetTagWireType(tag) != WireFormatLite::WIRETYPE_LENGTH_DELIMITED) {
-            if (!WireFormatLite::SkipField(&input, tag)) {
-                spdlog::warn("EntityAOIMgr: EntityAOIS does not decode past byte {}",
-                             input.CurrentPosition());
-                return;
-            }
-            continue;
-        }
-        if (!WireFormatLite::ReadBytes(&input, &entry) || !ReadEntryValue(entry, value)) {
-            spdlog::warn("EntityAOIMgr: a data entry of EntityAOIS does not decode: {}",
-                         Hex(entry));
-            return;
-        }
-        ApplyRecord(value);
+    std::string error;
+    if (!AOIEntries::ForEach(
+            body, [this](std::string_view value) { ApplyRecord(value); }, error)) {
+        spdlog::warn("EntityAOIMgr: {}; the rest of the message is dropped", error);
     }
 }
 
