@@ -8,23 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/png_image.h"
 #include "tests/support/virtual_display.h"
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
-#pragma GCC diagnostic pop
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Pixels {
-    int width = 0, height = 0;
-    std::unique_ptr<unsigned char, void (*)(void*)> data{nullptr, &stbi_image_free};
-};
 
 // The kinds of surface the arena is made of, told apart by hue under the scene's light.
 enum class Surface { Ground, Wall, Crate, Pawn, Other };
@@ -70,14 +59,10 @@ TEST(ArenaScreenshotTest, TheArenaShowsGroundBothBlockKindsAndTheOwnPawnInTheMid
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
 
-    Pixels image;
-    int channels = 0;
-    image.data.reset(stbi_load(shot.c_str(), &image.width, &image.height, &channels, 3));
-    ASSERT_NE(image.data, nullptr) << stbi_failure_reason();
+    PngImage image;
+    ASSERT_TRUE(image.Load(shot, 3)) << stbi_failure_reason();
     fs::remove_all(dir);
-    const auto at = [&](int x, int y) {
-        return image.data.get() + (static_cast<std::size_t>(y) * image.width + x) * 3;
-    };
+    const auto at = [&](int x, int y) { return image.At(x, y); };
 
     int counts[5] = {};
     int samples = 0;

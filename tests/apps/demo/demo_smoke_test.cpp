@@ -8,26 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/png_image.h"
 #include "tests/support/virtual_display.h"
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
-#pragma GCC diagnostic pop
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Image {
-    int width = 0, height = 0;
-    std::unique_ptr<unsigned char, void (*)(void*)> pixels{nullptr, &stbi_image_free};
-    const unsigned char* At(int x, int y) const {
-        return pixels.get() + (static_cast<std::size_t>(y) * width + x) * 3;
-    }
-};
 
 int Difference(const unsigned char* a, const unsigned char* b) {
     int d = 0;
@@ -49,10 +35,8 @@ TEST(DemoSmokeTest, RendersTheShowroomWithItsTextsIntoAScreenshot) {
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
 
-    Image image;
-    int channels = 0;
-    image.pixels.reset(stbi_load(shot.c_str(), &image.width, &image.height, &channels, 3));
-    ASSERT_NE(image.pixels, nullptr) << stbi_failure_reason();
+    PngImage image;
+    ASSERT_TRUE(image.Load(shot, 3)) << stbi_failure_reason();
     fs::remove(shot);
     EXPECT_EQ(image.width, 1280);
     EXPECT_EQ(image.height, 720);

@@ -11,12 +11,7 @@
 #include "engine/render/null_window.h"
 #include "engine/render/render_system.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
-#pragma GCC diagnostic pop
+#include "tests/support/png_image.h"
 
 namespace {
 
