@@ -32,6 +32,11 @@ void Details(const framework::Entity& entity, nlohmann::json& item) {
     const framework::EntityLogic* logic = entity.Logic();
     RecordOf<PawnEntity>(logic, properties) || RecordOf<BlockEntity>(logic, properties) ||
         RecordOf<BombEntity>(logic, properties) || RecordOf<PropEntity>(logic, properties);
+    // A destroyed block stays shown with its body and collider switched off.
+    if (const auto* block = dynamic_cast<const BlockEntity*>(logic)) {
+        const engine::MeshRenderer* mesh = block->mesh.Get();
+        item["visible"] = item["visible"].get<bool>() && mesh != nullptr && mesh->Enabled();
+    }
 }
 
 nlohmann::json GridSection() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/world/entities/entity_dump.h"
 #include "tests/game/world/entities/world_fixture.h"
 
 namespace {
@@ -53,6 +54,18 @@ TEST_F(BlockEntityTest, APooledBlockTakesTheVisibilityOfItsNewRecord) {
     const BlockEntity* block = ShownAs<BlockEntity>(2);
     ASSERT_NE(block, nullptr);
     EXPECT_TRUE(Visible(*block));
+}
+
+TEST_F(BlockEntityTest, TheDumpShowsADestroyedBlockAsNotVisibleWithItsRecord) {
+    Send({Entered(Block(1, 1, 1)), Entered(Block(2, 0, 0))});
+    Settle();
+    for (const auto& [id, visible] : {std::pair{1, false}, std::pair{2, true}}) {
+        nlohmann::json item = {{"visible", true}};
+        EntityDump::Details(*Shown(id), item);
+        EXPECT_EQ(item["visible"], visible) << id;
+        EXPECT_EQ(item["server_id"], id);
+        EXPECT_EQ(item["properties"]["State"], visible ? 0 : 1);
+    }
 }
 
 }  // namespace
