@@ -36,9 +36,15 @@ void ProcedureLobby::OnUpdate(framework::ProcedureManager& owner, float elapsedS
 
 void ProcedureLobby::OnSetPlayerNameResp(const framework::GameEventArgs& e) {
     const auto* message = EventHelper::GetUserData<ptm::SetPlayerNameResp>(e);
-    if (message != nullptr && message->err() == ptm::NoneError) {
-        bEnterWorld = true;
+    if (message == nullptr || message->err() != ptm::NoneError) {
+        return;
     }
+    // The server's sync of the new name comes in the same burst and may be delivered before
+    // the game procedure listens for it; the answer carries the accepted name too.
+    if (!message->playername().empty()) {
+        PlayerData::Instance().Propertys.Name = message->playername();
+    }
+    bEnterWorld = true;
 }
 
 void ProcedureLobby::OnLeave(framework::ProcedureManager& owner, bool isShutdown) {

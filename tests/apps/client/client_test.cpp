@@ -214,7 +214,7 @@ std::string NamingAs(const std::string& name) {
     return script;
 }
 
-// The record is the one the server sent at login: a new player's name is still "nil" there.
+// The record holds the name given in the lobby.
 void ExpectPlayerInTheGame(const fs::path& dump, const std::string& name) {
     std::ifstream in(dump);
     const auto state = nlohmann::json::parse(in, nullptr, false);
@@ -237,7 +237,7 @@ TEST_F(ClientTest, NewPlayerIsNamedOnTheEmbeddedServerAndKeepsTheNameNextTime) {
             Script(std::string(kNamingScript) + "dump-state \"" + dump.string() + "\"\n").string() +
             "'");
     ASSERT_EQ(first.status, 0) << first.output;
-    ExpectPlayerInTheGame(dump, "nil");
+    ExpectPlayerInTheGame(dump, "Ada");
     EXPECT_TRUE(fs::exists(dir / "blastgrid" / "server.db"));
 
     // Same device, same world on disk: the name is known and the dialog does not come.
@@ -339,7 +339,7 @@ TEST_F(ClientTest, OutsideServerIsUsedInsteadOfTheEmbeddedOne) {
     ::kill(pid, SIGTERM);
     ::pclose(server);
     ASSERT_EQ(run.status, 0) << run.output;
-    ExpectPlayerInTheGame(dump, "nil");
+    ExpectPlayerInTheGame(dump, "Ada");
     EXPECT_FALSE(fs::exists(dir / "blastgrid" / "server.db"));
     EXPECT_EQ(run.output.find("embedded server"), std::string::npos) << run.output;
 }
@@ -504,7 +504,7 @@ TEST_F(ClientTest, SecondClientJoinsTheRunningServerWithItsOwnSettings) {
               std::string::npos)
         << second.output;
     EXPECT_EQ(second.output.find("embedded server on"), std::string::npos) << second.output;
-    ExpectPlayerInTheGame(dump, "nil");
+    ExpectPlayerInTheGame(dump, "Bea");
     EXPECT_EQ(held.status, 1);
     EXPECT_NE(held.output.find("is in use by another running client"), std::string::npos)
         << held.output;
@@ -520,7 +520,7 @@ TEST_F(ClientTest, SecondClientJoinsTheRunningServerWithItsOwnSettings) {
     EXPECT_NE(deviceOf("settings.json"), "");
     EXPECT_NE(deviceOf("settings.json"), deviceOf("settings-2.json"));
     // The first client's server saw the second player verify, in the same world.
-    ExpectPlayerInTheGame(firstDump, "nil");
+    ExpectPlayerInTheGame(firstDump, "Ada");
 }
 
 // The showroom honours the automation options as the game does.

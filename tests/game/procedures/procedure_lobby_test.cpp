@@ -41,9 +41,10 @@ public:
     std::size_t DialogsOpen() {
         return GameEntry::UI().GetUIForms(AssetUtility::GetUIFormAsset("UISetNamePanel")).size();
     }
-    void SetPlayerNameResp(ptm::ESrvErrCode err) {
+    void SetPlayerNameResp(ptm::ESrvErrCode err, const std::string& name = "Ada") {
         auto message = std::make_shared<ptm::SetPlayerNameResp>();
         message->set_err(err);
+        message->set_playername(name);
         GameEntry::Event().Fire(nullptr, std::make_shared<EventArgs>(ptm::Cmd_SetPlayerNameResp,
                                                                      EventUserData(message)));
     }
@@ -90,6 +91,8 @@ TEST(ProcedureLobbyTest, AnAcceptedNameLeavesAtTheNextUpdateAndClosesTheDialog) 
     lobby.host.Frames(1);
     EXPECT_EQ(lobby.Current(), "ProcedureGame");
     EXPECT_EQ(lobby.DialogsOpen(), 0u);
+    // The accepted name is the player's, whenever the server's sync of it is delivered.
+    EXPECT_EQ(PlayerData::Instance().Propertys.Name, "Ada");
     // The lobby's subscription went with it.
     EXPECT_FALSE(GameEntry::Event().Check(ptm::Cmd_SetPlayerNameResp));
 }
@@ -101,6 +104,7 @@ TEST(ProcedureLobbyTest, ARefusedNameKeepsTheLobbyWaiting) {
     lobby.SetPlayerNameResp(ptm::NameAlreadyExist);
     lobby.host.Frames(3);
     EXPECT_EQ(lobby.Current(), "ProcedureLobby");
+    EXPECT_EQ(PlayerData::Instance().Propertys.Name, "nil");
     EXPECT_EQ(lobby.DialogsOpen(), 1u);
     // The player may try again any number of times.
     lobby.SetPlayerNameResp(ptm::NoneError);
