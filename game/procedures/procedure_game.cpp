@@ -12,6 +12,7 @@
 #include "game/services/game_entry.h"
 #include "game/services/player_data.h"
 #include "game/services/sound_configs.h"
+#include "game/ui/camera_follower.h"
 #include "game/ui/ui_loading.h"
 #include "game/world/config/config_tables.h"
 #include "game/world/config/map_cfg_reader.h"
@@ -123,7 +124,14 @@ void ProcedureGame::OnPlayerEntityShow(const framework::GameEventArgs& e) {
     if (const auto* args = dynamic_cast<const EventArgs*>(&e)) {
         shown = std::any_cast<PlayerEntity*>(&args->UserData.object);
     }
-    PlayerData::Instance().Entity = engine::Ref<PlayerEntity>(shown != nullptr ? *shown : nullptr);
+    PlayerEntity* player = shown != nullptr ? *shown : nullptr;
+    PlayerData::Instance().Entity = engine::Ref<PlayerEntity>(player);
+    // The follower lives with the forms, above the pawn; the procedure introduces them.
+    engine::Camera* camera = player != nullptr ? player->mainCamera.Get() : nullptr;
+    if (auto* follower =
+            camera != nullptr ? camera->GetGameObject().GetComponent<CameraFollower>() : nullptr) {
+        follower->SetPlayerTransform(player->GetGameObject());
+    }
     GameEntry::UI().OpenUIForm(AssetUtility::GetUIFormAsset("UIGame"), MainGroup);
     AddLoading(kPlayerShownShare);
 }

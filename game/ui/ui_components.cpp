@@ -27,7 +27,7 @@ void RegisterGameUIComponents(engine::ComponentRegistry& registry) {
         .Reference("warningObj", &UISetNamePanel::warningObj)
         .Reference("confirmBtn", &UISetNamePanel::confirmBtn);
     registry.Register<UIPawnTop>("UIPawnTop").Reference("itemTemplate", &UIPawnTop::itemTemplate);
-    registry.Register<UIGame>("UIGame");
+    registry.Register<UIGame>("UIGame").Reference("joystick", &UIGame::joystick);
     registry.Register<UIDragPanel>("UIDragPanel").Field("zeroPivot", &UIDragPanel::zeroPivot);
     registry.Register<Joystick>("Joystick")
         .Reference("followerTran", &Joystick::followerTran)

@@ -292,8 +292,9 @@ void EntityAOIMgr::OnEntityPosUpdate(void*, const framework::GameEventArgs& e) {
     if (entity == nullptr) {
         return;
     }
-    if (auto* pawn = dynamic_cast<PawnEntity*>(entity->Logic())) {
-        pawn->OnMoveUpdate(*u);
+    auto* pawn = dynamic_cast<PawnEntity*>(entity->Logic());
+    if (pawn != nullptr && pawn->MoveComp() != nullptr) {
+        pawn->MoveComp()->UpdateProxyMoveData(*u);
     } else {
         spdlog::debug("EntityAOIMgr: {} {} takes no moves; ignored", entity->LogicName(),
                       entity->Id());

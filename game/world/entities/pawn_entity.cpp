@@ -6,7 +6,6 @@
 #include "engine/scene/transform.h"
 #include "framework/entity/entity.h"
 #include "game/network/event_args.h"
-#include "game/network/msg_helper.h"
 #include "game/services/constant.h"
 #include "game/services/game_entry.h"
 #include "game/services/player_data.h"
@@ -37,6 +36,9 @@ void PawnEntity::OnShow(const std::any& userData) {
     }
     GetGameObject().GetTransform().SetPosition(param->Position);
     Property = param->Property;
+    MoveComponent* move = GetGameObject().GetComponent<MoveComponent>();
+    SetMoveComp(move != nullptr ? move : &GetGameObject().AddComponent<MoveComponent>());
+    MoveComp()->Init(IsPlayer(), this);
     Cfg = RoleRow(Property->RoleID);
     GameEntry::Event().Fire(
         this, std::make_shared<EventArgs>(Constant::EventDef::AddPawnTop, EventUserData(this)));
@@ -50,10 +52,6 @@ void PawnEntity::UpdateProps(std::uint32_t num, std::span<const std::uint8_t> by
     if (Property != nullptr) {
         Property->UpdateData(num, bytes);
     }
-}
-
-void PawnEntity::OnMoveUpdate(const ptm::MoveUpdate& update) {
-    GetGameObject().GetTransform().SetPosition(MsgHelper::ToVector3(update.pos()));
 }
 
 void PawnEntity::SetLive(std::int32_t roleID) {

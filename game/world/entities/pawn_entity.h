@@ -6,14 +6,17 @@
 #include <span>
 
 #include "engine/math/math.h"
+#include "engine/scene/ref.h"
 #include "framework/entity/entity_logic.h"
+#include "game/network/client/move_component.h"
+#include "game/network/client/move_owner.h"
 #include "game/world/config/role_cfg.h"
 #include "game/world/properties/i_property_updater.h"
 #include "game/world/properties/propertys.h"
 #include "ptm/game.pb.h"
 
-// A pawn in the area of interest: it stands where the server says and keeps its record.
-class PawnEntity : public framework::EntityLogic, public IPropertyUpdater {
+// A pawn in the area of interest: it keeps its record and moves by its MoveComponent.
+class PawnEntity : public framework::EntityLogic, public IPropertyUpdater, public MoveOwner {
 public:
     struct PawnInitParam {
         // The local player's show: the record is the one the player data holds.
@@ -30,14 +33,27 @@ public:
     const RoleCfg* Cfg = nullptr;
 
     bool IsPlayer() const;
-    bool IsDead() const { return Property != nullptr && Property->State == 2; }
+    bool IsDead() const { return State() == 2; }
+    MoveComponent* MoveComp() const { return moveComp.Get(); }
+    void SetMoveComp(MoveComponent* comp) { moveComp = comp; }
+    // Whether the local player's steering is accepted; remote pawns never read it.
+    void SetCanMove(bool value) { bCanMove = value; }
+
+    float Speed() const override { return Property != nullptr ? Property->Speed : 0.0f; }
+    bool IsLive() const override { return State() == 0; }
+    bool CanMove() const override { return bCanMove; }
+    int State() const override {
+        return Property != nullptr ? static_cast<int>(Property->State) : 0;
+    }
 
     void OnShow(const std::any& userData) override;
     void OnHide(bool isShutdown, const std::any& userData) override;
     void UpdateProps(std::uint32_t num, std::span<const std::uint8_t> bytes) override;
-    // The server's position of the pawn; without movement playback it is taken as it comes.
-    void OnMoveUpdate(const ptm::MoveUpdate& update);
     virtual void SetLive(std::int32_t roleID);
     // Plays the role's skill sound at the pawn; the skill's effect and action are not played.
     void DoSkill(const ptm::UseSkillResp& data);
+
+private:
+    engine::Ref<MoveComponent> moveComp;
+    bool bCanMove = false;
 };

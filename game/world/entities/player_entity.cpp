@@ -10,8 +10,9 @@
 void PlayerEntity::OnShow(const std::any& userData) {
     PawnEntity::OnShow(userData);
     bLive = true;
-    CanMove = true;
-    PlaceCamera();
+    SetCanMove(true);
+    engine::GameObject* camera = GetGameObject().GetScene().FindWithTag(Constant::Tag::GameCamera);
+    mainCamera = camera != nullptr ? camera->GetComponent<engine::Camera>() : nullptr;
     GameEntry::Event().Fire(this, std::make_shared<EventArgs>(Constant::EventDef::PlayerEntityShow,
                                                               EventUserData(this)));
 }
@@ -19,18 +20,4 @@ void PlayerEntity::OnShow(const std::any& userData) {
 void PlayerEntity::SetLive(std::int32_t roleID) {
     PawnEntity::SetLive(roleID);
     bLive = true;
-}
-
-void PlayerEntity::PlaceCamera() {
-    engine::GameObject* tagged = GetGameObject().GetScene().FindWithTag(Constant::Tag::GameCamera);
-    mainCamera = engine::Ref<engine::Camera>(
-        tagged != nullptr ? tagged->GetComponent<engine::Camera>() : nullptr);
-    engine::Camera* camera = mainCamera.Get();
-    if (camera == nullptr) {
-        return;
-    }
-    // The camera's offset and angle are authored under its rig, which stands on the pawn.
-    if (engine::Transform* rig = camera->GetTransform().Parent()) {
-        rig->SetPosition(GetGameObject().GetTransform().Position());
-    }
 }

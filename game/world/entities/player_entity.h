@@ -12,14 +12,9 @@ class PlayerEntity final : public PawnEntity {
 public:
     engine::Ref<engine::Camera> mainCamera;
     bool bLive = false;
-    bool CanMove = false;
 
-    bool IsLive() const { return Property != nullptr && Property->State == 0 && bLive; }
+    bool IsLive() const override { return PawnEntity::IsLive() && bLive; }
 
     void OnShow(const std::any& userData) override;
     void SetLive(std::int32_t roleID) override;
-
-private:
-    // Until the follow camera comes, the camera rig is set down once over the player.
-    void PlaceCamera();
 };

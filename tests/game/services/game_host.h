@@ -20,6 +20,7 @@
 #include "engine/ui/ui_components.h"
 #include "engine/ui/ui_system.h"
 #include "framework/app/framework.h"
+#include "game/network/client/movement_components.h"
 #include "game/services/game_entry.h"
 #include "game/ui/ui_components.h"
 #include "game/world/map/world_components.h"
@@ -85,6 +86,7 @@ private:
         engine::RegisterUiComponents(registry);
         engine::RegisterPhysicsComponents(registry);
         RegisterGameUIComponents(registry);
+        RegisterMovementComponents(registry);
         RegisterGameWorldComponents(registry);
         return registry;
     }

@@ -176,15 +176,19 @@ TEST_F(EntityAOIMgrTest, PropertySyncsReachTheirRecords) {
     EXPECT_TRUE(log.Contains("error entity is null "));
 }
 
-TEST_F(EntityAOIMgrTest, MovesPlacePawnsOnly) {
+TEST_F(EntityAOIMgrTest, MovesGoToThePawnsMovementOnly) {
     Send({Entered(Pawn(90, "Walker")), Entered(Block(91, 0, 0))});
     Settle();
     Move(90, 12.5f, 6.25f);
     Move(91, 1.0f, 1.0f);
     Move(92, 1.0f, 1.0f);
     GameEntry::Event().Update();
-    EXPECT_EQ(Shown(90)->Handle()->GetTransform().Position(), engine::Vector3(12.5f, 0, 6.25f));
+    const MoveComponent* move = ShownAs<PawnEntity>(90)->MoveComp();
+    ASSERT_NE(move, nullptr);
+    ASSERT_TRUE(move->proxyMoveData.has_value());
+    EXPECT_FALSE(move->bPlayer);
     EXPECT_EQ(Shown(91)->Handle()->GetTransform().Position(), engine::Vector3(4.5f, 0, 7.5f));
+    EXPECT_EQ(Shown(91)->Handle()->GetComponent<MoveComponent>(), nullptr);
 }
 
 // The hex of the debug line is the record as it came, for the wire tool.
