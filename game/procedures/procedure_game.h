@@ -17,8 +17,6 @@ public:
     void OnInit(framework::ProcedureManager& owner) override;
     void OnEnter(framework::ProcedureManager& owner) override;
 
-    EntityAOIMgr* EntityMgr() const { return entityMgr.get(); }
-
 private:
     void OnSceneLoadSuccess(const framework::GameEventArgs& e);
     void OnSceneLoadFailure(const framework::GameEventArgs& e);

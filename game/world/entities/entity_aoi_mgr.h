@@ -32,8 +32,7 @@ public:
     std::int32_t AddAOIEntity(const ptm::EnterAOI& aoiData);
     std::int32_t RemoveAOIEntity(const ptm::EnterAOI& aoiData);
 
-    // Applies the records of an encoded EntityAOIS in the order they were sent.
-    void ApplyEncoded(std::string_view body);
+    // Property syncs waiting for the show of a local entity id.
     std::size_t QueuedSyncs(std::int32_t entityId) const;
 
 private:
@@ -43,6 +42,8 @@ private:
     };
 
     void InitEvents();
+    // Applies the records of an encoded EntityAOIS in the order they were sent.
+    void ApplyEncoded(std::string_view body);
     void ApplyRecord(std::string_view value);
     void ApplySync(framework::Entity& entity, std::uint32_t num, std::string_view data);
     void Queue(std::int32_t entityId, std::uint32_t num, std::string data);
