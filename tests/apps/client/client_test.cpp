@@ -220,7 +220,11 @@ void ExpectPlayerInTheGame(const fs::path& dump, const std::string& name) {
     const auto state = nlohmann::json::parse(in, nullptr, false);
     ASSERT_TRUE(state.is_object());
     EXPECT_EQ(state["procedure"], "ProcedureGame");
-    EXPECT_TRUE(state["forms"].empty()) << state["forms"].dump();
+    // The naming dialog went with the lobby; the game's own forms may be open by now.
+    for (const auto& form : state["forms"]) {
+        EXPECT_NE(form["asset"], "Assets/ProjectRes/UI/UISetNamePanel.morv")
+            << state["forms"].dump();
+    }
     const auto& player = state["player"];
     ASSERT_TRUE(player.is_object()) << state.dump();
     EXPECT_EQ(player["Name"], name);
