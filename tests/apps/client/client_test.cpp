@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/png_image.h"
 #include "tests/support/virtual_display.h"
 
 #include <algorithm>
@@ -525,6 +526,70 @@ TEST_F(ClientTest, SecondClientJoinsTheRunningServerWithItsOwnSettings) {
     EXPECT_NE(deviceOf("settings.json"), deviceOf("settings-2.json"));
     // The first client's server saw the second player verify, in the same world.
     ExpectPlayerInTheGame(firstDump, "Ada");
+}
+
+// The kinds of surface the arena is made of, told apart by hue under the scene's light.
+enum class Surface { Ground, Wall, Crate, Pawn, Other };
+
+Surface Classify(const unsigned char* p) {
+    const int r = p[0], g = p[1], b = p[2];
+    if (g > r + 25 && g > b + 25) {
+        return Surface::Ground;
+    }
+    if (r > 150 && g > 110 && b < 90 && r - g < 70) {
+        return Surface::Pawn;
+    }
+    if (r > g + 30 && g > b + 15) {
+        return Surface::Crate;
+    }
+    if (r > 70 && std::abs(r - g) < 20 && b >= g && b - g < 35) {
+        return Surface::Wall;
+    }
+    return Surface::Other;
+}
+
+// A new player named, in the game, under a virtual display: what the first frames of play
+// look like.
+TEST_F(ClientTest, TheArenaShowsGroundBothBlockKindsAndTheOwnPawnInTheMiddle) {
+    if (!VirtualDisplay::Available())
+        GTEST_SKIP() << VirtualDisplay::kMissing;
+    const fs::path shot = dir / "arena.png";
+    const std::string script = std::string(kNamingScript) +
+                               "wait-form Assets/ProjectRes/UI/UIGame.morv\n"
+                               "wait-entity BlockEntity\nframes 90\nscreenshot \"" +
+                               shot.string() + "\"\n";
+    const std::string command =
+        VirtualDisplay::Command("SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + dir.string() + "' ", 1280,
+                                720, BLASTGRID_CLIENT_BINARY,
+                                "--window 1280x720 --mute --assets '" + Assets().string() +
+                                    "' --settings '" + (dir / "settings.json").string() +
+                                    "' --script '" + Script(script).string() + "'") +
+        " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    const std::string output = ReadAll(pipe);
+    ASSERT_EQ(ExitStatus(::pclose(pipe)), 0) << output;
+
+    PngImage image;
+    ASSERT_TRUE(image.Load(shot, 3)) << stbi_failure_reason();
+    int counts[5] = {};
+    int samples = 0;
+    for (int y = 0; y < image.height; y += 5) {
+        for (int x = 0; x < image.width; x += 5) {
+            ++counts[static_cast<int>(Classify(image.At(x, y)))];
+            ++samples;
+        }
+    }
+    EXPECT_GT(counts[static_cast<int>(Surface::Ground)], samples / 50) << "no ground";
+    EXPECT_GT(counts[static_cast<int>(Surface::Wall)], samples / 50) << "no walls";
+    EXPECT_GT(counts[static_cast<int>(Surface::Crate)], samples / 50) << "no crates";
+    int pawn = 0;
+    for (int y = image.height / 2 - 80; y < image.height / 2 + 80; ++y) {
+        for (int x = image.width / 2 - 80; x < image.width / 2 + 80; ++x) {
+            pawn += Classify(image.At(x, y)) == Surface::Pawn ? 1 : 0;
+        }
+    }
+    EXPECT_GT(pawn, 200) << "the own pawn is not in the middle of the view";
 }
 
 // The showroom honours the automation options as the game does.
