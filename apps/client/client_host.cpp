@@ -11,6 +11,7 @@
 #include "engine/ui/ui_components.h"
 #include "game/network/client/movement_components.h"
 #include "game/ui/ui_components.h"
+#include "game/world/entities/entity_components.h"
 #include "game/world/map/world_components.h"
 
 namespace {
@@ -24,6 +25,7 @@ engine::ComponentRegistry& RegisterEngineComponents(engine::ComponentRegistry& r
     RegisterGameUIComponents(registry);
     RegisterMovementComponents(registry);
     RegisterGameWorldComponents(registry);
+    RegisterGameEntityComponents(registry);
     return registry;
 }
 

@@ -102,9 +102,11 @@ void EntityManager::HideEntity(int entityId, std::any userData) {
 }
 
 void EntityManager::HideAllLoadedEntities() {
+    clearing_ = true;
     while (!entities_.empty()) {
         Hide(*entities_.begin()->second, false, {});
     }
+    clearing_ = false;
 }
 
 void EntityManager::HideAllLoadingEntities() {
@@ -272,9 +274,11 @@ void EntityManager::Hide(Entity& entity, bool isShutdown, const std::any& userDa
 }
 
 void EntityManager::Shutdown() {
+    clearing_ = true;
     while (!entities_.empty()) {
         Hide(*entities_.begin()->second, true, {});
     }
+    clearing_ = false;
     HideAllLoadingEntities();
     ready_.clear();
     groups_.clear();

@@ -49,6 +49,9 @@ public:
     void HideAllLoadedEntities();
     void HideAllLoadingEntities();
 
+    // True while every shown entity is being hidden at once (a clear or the shutdown), so
+    // that a logic hidden then does not show new entities into the emptying manager.
+    bool IsClearing() const { return clearing_; }
     bool HasEntity(int entityId) const { return entities_.count(entityId) > 0; }
     bool IsLoadingEntity(int entityId) const { return loading_.count(entityId) > 0; }
     Entity* GetEntity(int entityId) const;
@@ -99,6 +102,7 @@ private:
     std::vector<std::pair<int, std::uint64_t>> ready_;
     std::map<int, Instance*> shownInstances_;
     std::uint64_t nextSerial_ = 1;
+    bool clearing_ = false;
 };
 
 }  // namespace framework

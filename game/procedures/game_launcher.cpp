@@ -98,6 +98,7 @@ void GameLauncher::AddDumpSections(framework::StateDump& dump) const {
     dump.SetSection("msgbox", &GameLauncher::MsgBoxSection);
     dump.SetSection("camera", [this] { return CameraSection(scene_); });
     dump.SetSection("grid", &EntityDump::GridSection);
+    dump.SetSection("projectiles", &EntityDump::ProjectilesSection);
     dump.SetEntityDetails(&EntityDump::Details);
 }
 

@@ -5,6 +5,7 @@
 #include "game/world/entities/entity_id_map.h"
 #include "game/world/entities/pawn_entity.h"
 #include "game/world/entities/prop_entity.h"
+#include "game/world/entities/skill_object.h"
 #include "game/world/map/map_block_data.h"
 #include "game/world/properties/property_json.h"
 
@@ -45,6 +46,20 @@ nlohmann::json GridSection() {
         return nullptr;
     }
     return {{"blocks", grid->Count()}, {"destroyed_marks", grid->DestroyedMarks()}};
+}
+
+nlohmann::json ProjectilesSection() {
+    nlohmann::json list = nlohmann::json::array();
+    for (const SkillObject* projectile : SkillObject::Live()) {
+        const engine::Vector3 p = projectile->GetTransform().Position();
+        const PawnEntity* owner = projectile->Owner();
+        const framework::Entity* thrower = owner != nullptr ? owner->GetEntity() : nullptr;
+        list.push_back(
+            {{"position", {p.x, p.y, p.z}},
+             {"kind", projectile->FlightKind() == SkillObject::Kind::Hat ? "hat" : "darts"},
+             {"owner_server_id", thrower != nullptr ? EntityIDMap::GetID(thrower->Id()) : 0}});
+    }
+    return list;
 }
 
 }  // namespace EntityDump

@@ -12,5 +12,8 @@ namespace EntityDump {
 void Details(const framework::Entity& entity, nlohmann::json& item);
 // "blocks" (cells of the block grid) and "destroyed_marks"; null before the first game.
 nlohmann::json GridSection();
+// Each live projectile: position, kind ("hat", "darts") and its thrower's server id (0 for
+// none).
+nlohmann::json ProjectilesSection();
 
 }  // namespace EntityDump

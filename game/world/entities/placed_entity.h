@@ -28,13 +28,19 @@ public:
 
     std::shared_ptr<Record> Property;
 
-    void OnShow(const std::any& userData) override {
+    void OnShow(const std::any& userData) override { Place(userData); }
+
+protected:
+    // Stands the entity where its parameters say and takes their record; false (logged) when
+    // the show came without them.
+    bool Place(const std::any& userData) {
         const auto* param = std::any_cast<InitParam>(&userData);
-        if (param == nullptr) {
+        if (param == nullptr || param->Property == nullptr) {
             spdlog::error("{} shown without an InitParam", framework::TypeName<Derived>());
-            return;
+            return false;
         }
         GetGameObject().GetTransform().SetPosition(param->Pos);
         Property = param->Property;
+        return true;
     }
 };

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -11,7 +10,8 @@
 // cell along -x (which includes the bomb's own cell), then +x, +z and -z, each arm running up
 // to Power cells and ending at the first cell where Stops answers true; that cell is not part
 // of the blast. The server and the client's display must walk identically, or a player would
-// see a block survive that the server destroyed.
+// see a block survive that the server destroyed. The bomb's cell is CellRules::CellOf of its
+// position on both sides.
 class BlastWalk {
 public:
     // Whether an arm ends at a cell. The client marks a destructible block as destroyed here;
@@ -22,13 +22,6 @@ public:
         std::vector<Cell> cells;      // in display order
         std::vector<Cell> stoppedAt;  // the cell that ended each arm that ended early
     };
-
-    // The bomb's column and row from its world position, truncated toward zero as the
-    // client does.
-    static Cell Origin(float x, float z) {
-        return Cell{static_cast<std::int32_t>(std::trunc(x)),
-                    static_cast<std::int32_t>(std::trunc(z))};
-    }
 
     static Result Walk(Cell origin, std::int32_t power, const Stops& stops) {
         Result result;

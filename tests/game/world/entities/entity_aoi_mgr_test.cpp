@@ -58,8 +58,11 @@ TEST_F(EntityAOIMgrTest, EachTypeShowsItsLogicInItsGroupWithTheLookOfItsRecord) 
         EXPECT_EQ(entity->GroupName(), c.group);
         EXPECT_EQ(entity->EntityAssetName(),
                   std::string("Assets/ProjectRes/Entity/") + c.asset + ".morv");
+        // On the ground spot of the enter; props bob above it.
         const engine::Vector3 at = entity->Handle()->GetTransform().Position();
-        EXPECT_EQ(at, MsgHelper::ToVector3(c.aoi.pos()));
+        const engine::Vector3 pos = MsgHelper::ToVector3(c.aoi.pos());
+        EXPECT_EQ(at.x, pos.x);
+        EXPECT_EQ(at.z, pos.z);
     }
     EXPECT_EQ(ShownAs<PawnEntity>(11)->Property->Name, "Bot1");
     EXPECT_EQ(ShownAs<BombEntity>(12)->Property->Owner, 77u);

@@ -8,12 +8,14 @@
 
 #include "framework/entity/entity.h"
 #include "game/network/event_args.h"
+#include "game/services/asset_utility.h"
 #include "game/services/constant.h"
 #include "game/services/game_entry.h"
 #include "game/services/player_data.h"
 #include "game/world/config/map_cfg_reader.h"
 #include "game/world/entities/entity_aoi_mgr.h"
 #include "game/world/entities/entity_id_map.h"
+#include "game/world/entities/player_entity.h"
 #include "game/world/map/map_block_data.h"
 #include "ptm/baseMsg.pb.h"
 #include "ptm/cmd.pb.h"
@@ -70,6 +72,29 @@ public:
         StreamBuilder props;
         props.Entry("Name", "string").Str(name);
         return Enter(id, "Player", props, 1, 10.5f, 3.5f);
+    }
+    static ptm::EnterAOI Bomb(std::uint64_t id, std::uint32_t power, std::uint64_t owner, float x,
+                              float z) {
+        StreamBuilder props;
+        props.Entry("Power", "uint32").U32(power).Entry("Owner", "uint64").U64(owner);
+        return Enter(id, "BombEntity", props, 2, x, z);
+    }
+    static ptm::EnterAOI Prop(std::uint64_t id, std::uint32_t propType) {
+        StreamBuilder props;
+        props.Entry("PropType", "uint32").U32(propType);
+        return Enter(id, "PropEntity", props, 1, 2.5f, 2.5f);
+    }
+    // The local player's pawn, shown as the game procedure shows it.
+    PlayerEntity* ShowPlayer(float x = 10.5f, float z = 3.5f) {
+        const std::int32_t id = EntityIDMap::GetNewID(kPlayerId);
+        std::shared_ptr<Propertys> record(&PlayerData::Instance().Propertys, [](Propertys*) {});
+        GameEntry::Entity().ShowEntity(id, framework::EntityLogicType::Of<PlayerEntity>(),
+                                       AssetUtility::GetEntityAsset("Role"),
+                                       Constant::EntityGroup::Pawn,
+                                       framework::ResourceManager::kDefaultPriority,
+                                       PawnEntity::PawnInitParam({x, 0.0f, z}, record));
+        Settle();
+        return ShownAs<PlayerEntity>(kPlayerId);
     }
     static std::string Record(std::uint8_t flag, const ptm::EnterAOI& aoi) {
         return std::string(1, static_cast<char>(flag)) + aoi.SerializeAsString();

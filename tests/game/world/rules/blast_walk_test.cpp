@@ -129,25 +129,4 @@ TEST(BlastWalk, ASecondBlastPassesTheBlockTheFirstDestroyed) {
     EXPECT_EQ(second.cells.size(), 13u);
 }
 
-struct OriginCase {
-    float x;
-    float z;
-    Cell cell;
-};
-
-void PrintTo(const OriginCase& c, std::ostream* os) {
-    *os << "(" << c.x << ", " << c.z << ")";
-}
-
-class BlastOrigin : public testing::TestWithParam<OriginCase> {};
-
-TEST_P(BlastOrigin, TruncatesTowardZero) {
-    EXPECT_EQ(BlastWalk::Origin(GetParam().x, GetParam().z), GetParam().cell);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, BlastOrigin,
-                         testing::Values(OriginCase{3.5f, 2.5f, {3, 2}},
-                                         OriginCase{-0.4f, 0.9f, {0, 0}},
-                                         OriginCase{3.9f, -2.7f, {3, -2}}));
-
 }  // namespace

@@ -30,6 +30,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, CellOfPosition,
                                          CellCase{"next_edge", 4.0f, 0.0f, {4, 0}},
                                          CellCase{"origin", 0.0f, 0.999f, {0, 0}},
                                          CellCase{"negative", -0.5f, -2.7f, {-1, -3}},
+                                         // A bomb at x = -0.4 lies off the arena, whose
+                                         // cells all have x, z >= 0, where floor and
+                                         // truncation agree.
+                                         CellCase{"bomb_left_of_column_0", -0.4f, 0.5f, {-1, 0}},
                                          // Truncation would give row -2; the shared rule floors.
                                          CellCase{"block_off_the_arena", 3.9f, -2.7f, {3, -3}}),
                          [](const auto& info) { return std::string(info.param.label); });
