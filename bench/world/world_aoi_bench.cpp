@@ -12,15 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/null_audio_backend.h"
-#include "engine/core/application.h"
-#include "engine/core/simulated_clock.h"
-#include "engine/render/null_renderer.h"
-#include "engine/render/null_window.h"
-#include "engine/render/render_system.h"
-#include "engine/scene/scene.h"
-#include "engine/ui/ui_system.h"
-#include "framework/app/framework.h"
+#include "bench/world/bench_host.h"
 #include "game/network/event_args.h"
 #include "game/services/constant.h"
 #include "game/world/config/map_cfg_reader.h"
@@ -36,30 +28,6 @@ namespace {
 constexpr int kBlocks = 1500;
 constexpr int kPawns = 60;
 constexpr int kRecordsPerMessage = 64;
-
-// A headless framework over the source tree's assets.
-struct Host {
-    engine::Application app{std::make_unique<engine::SimulatedClock>(60.0)};
-    engine::NullWindow window;
-    engine::NullRenderer renderer;
-    engine::RenderSystem render{app, renderer, window};
-    engine::UiSystem ui{app, window, render};
-    engine::NullAudioBackend audio;
-    engine::ComponentRegistry registry;
-    engine::Scene scene{app};
-    framework::Framework framework{app,
-                                   scene,
-                                   registry,
-                                   audio,
-                                   BLASTGRID_SOURCE_ASSETS,
-                                   std::filesystem::temp_directory_path() / "bench_world.json"};
-    Host() {
-        framework.Start({});
-        for (const char* group : {Constant::EntityGroup::Pawn, Constant::EntityGroup::Block}) {
-            framework.Entities().AddEntityGroup(group, 60.0f, 60, 60.0f, 1);
-        }
-    }
-};
 
 std::string EnterRecord(std::uint64_t id, const char* type, const PropertyWriter& writer, float x,
                         float z) {
