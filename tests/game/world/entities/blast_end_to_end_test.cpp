@@ -86,16 +86,6 @@ protected:
         server.Advance(d);
         Deliver(player->link.Take());
     }
-    static std::vector<Cell> ExplosionCells() {
-        std::vector<Cell> cells;
-        for (framework::Entity* entity : GameEntry::Entity().GetAllLoadedEntities()) {
-            if (dynamic_cast<ExplosionEntity*>(entity->Logic()) != nullptr) {
-                const engine::Vector3 p = entity->Handle()->GetTransform().Position();
-                cells.push_back(CellRules::CellOf(p.x, p.z));
-            }
-        }
-        return cells;
-    }
     // The client's entity of a block the server sent.
     static const BlockEntity* ClientBlock(std::uint64_t id) { return ShownAs<BlockEntity>(id); }
 

@@ -29,17 +29,6 @@ protected:
         Settle();
         return ShownAs<BombEntity>(id);
     }
-    // The cells of the explosions on show, in the order of their local ids.
-    static std::vector<Cell> ExplosionCells() {
-        std::vector<Cell> cells;
-        for (framework::Entity* entity : GameEntry::Entity().GetAllLoadedEntities()) {
-            if (dynamic_cast<ExplosionEntity*>(entity->Logic()) != nullptr) {
-                const engine::Vector3 p = entity->Handle()->GetTransform().Position();
-                cells.push_back(CellRules::CellOf(p.x, p.z));
-            }
-        }
-        return cells;
-    }
     void Explode(std::uint64_t id) {
         Send({Left(id)});
         Settle();

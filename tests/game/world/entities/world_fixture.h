@@ -15,8 +15,10 @@
 #include "game/world/config/map_cfg_reader.h"
 #include "game/world/entities/entity_aoi_mgr.h"
 #include "game/world/entities/entity_id_map.h"
+#include "game/world/entities/explosion_entity.h"
 #include "game/world/entities/player_entity.h"
 #include "game/world/map/map_block_data.h"
+#include "game/world/rules/cell_rules.h"
 #include "ptm/baseMsg.pb.h"
 #include "ptm/cmd.pb.h"
 #include "ptm/game.pb.h"
@@ -153,6 +155,18 @@ public:
     static Logic* ShownAs(std::uint64_t id) {
         framework::Entity* entity = Shown(id);
         return entity != nullptr ? dynamic_cast<Logic*>(entity->Logic()) : nullptr;
+    }
+
+    // The cells of the explosions on show, in the order of their local ids.
+    static std::vector<Cell> ExplosionCells() {
+        std::vector<Cell> cells;
+        for (framework::Entity* entity : GameEntry::Entity().GetAllLoadedEntities()) {
+            if (dynamic_cast<ExplosionEntity*>(entity->Logic()) != nullptr) {
+                const engine::Vector3 p = entity->Handle()->GetTransform().Position();
+                cells.push_back(CellRules::CellOf(p.x, p.z));
+            }
+        }
+        return cells;
     }
 
     GameHost host;
