@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ struct BlastCase {
     std::int32_t power;
     std::vector<Cell> cells;
 };
+
+void PrintTo(const BlastCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class BlastShape : public BombEntityTest, public testing::WithParamInterface<BlastCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 #include "engine/audio/audio_backend.h"
 #include "engine/core/application.h"
@@ -66,6 +67,10 @@ struct EffectCase {
     bool dontDestroy;
     bool removed;
 };
+
+void PrintTo(const EffectCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class ParticleEffectPlay : public ParticleEffectTest,
                            public testing::WithParamInterface<EffectCase> {};
