@@ -5,9 +5,16 @@
 #include <algorithm>
 #include <ostream>
 
+#include "engine/asset/builtin_components.h"
+#include "engine/asset/template.h"
+#include "engine/asset/template_loader.h"
 #include "engine/audio/audio_backend.h"
 #include "engine/core/application.h"
+#include "engine/particles/particle_components.h"
+#include "engine/scene/layer_names.h"
 #include "engine/scene/scene.h"
+#include "game/services/asset_utility.h"
+#include "game/world/entities/entity_components.h"
 #include "tests/game/services/game_host.h"
 
 namespace {
@@ -99,5 +106,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParticleEffectPlay,
                                          EffectCase{"sounds_only_stays", false, false, false,
                                                     false}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// The skill effects as the assets make them: each loads, finds its particles and goes once
+// they have played.
+TEST_F(ParticleEffectTest, EachSkillEffectAssetPlaysOnceAndGoes) {
+    engine::ComponentRegistry registry;
+    engine::RegisterBuiltinComponents(registry);
+    engine::RegisterParticleComponents(registry);
+    RegisterGameEntityComponents(registry);
+    const engine::LayerNames layers;
+    const engine::TemplateLoader loader(registry, layers);
+    for (const char* name : {"SkillHat", "SkillDarts", "SkillInvisible", "SkillTeleport"}) {
+        SCOPED_TRACE(name);
+        const std::string asset = AssetUtility::GetEffectAsset(name);
+        const engine::TemplateLoadResult loaded = loader.LoadFile(
+            std::filesystem::path(BLASTGRID_SOURCE_DIR) / "assets" / asset.substr(7));
+        ASSERT_TRUE(loaded) << loaded.error;
+        object = &loaded.value->Instantiate(host.Scene());
+        auto* effect = object->GetComponent<ParticleEffect>();
+        ASSERT_NE(effect, nullptr);
+        effect->Init().Play();
+        ASSERT_NE(effect->particle.Get(), nullptr);
+        EXPECT_TRUE(effect->particle->IsPlaying());
+        Seconds(effect->particle->Main().duration + 0.1f);
+        EXPECT_FALSE(Alive());
+    }
+}
 
 }  // namespace
