@@ -54,6 +54,7 @@ ClientHost::ClientHost(const ClientOptions& options, std::shared_ptr<framework::
       ok_(!options.windowed || sdl_ != nullptr),
       pacer_(ChoosePacing(options, sdl_.get()), wallTimer_),
       pacing_(pacer_.Attach(app_)),
+      ads_(options.ads),
       render_(app_, ActiveRenderer(), ActiveWindow()),
       ui_(app_, ActiveWindow(), render_, sdl_ ? &sdl_->Text() : nullptr),
       audio_(app_, ActiveAudio()),
@@ -89,6 +90,7 @@ ClientHost::ClientHost(const ClientOptions& options, std::shared_ptr<framework::
     app_.services().Provide(&device_);
     app_.services().Provide(&build_);
     app_.services().Provide(&dump_);
+    app_.services().Provide<framework::AdsBackend>(&ads_);
     if (!options.showroom)
         launcher_.AddDumpSections(dump_);
     if (options.language) {

@@ -23,6 +23,7 @@
 #include "engine/scene/scene.h"
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/ui_system.h"
+#include "framework/ads/simulated_ads_backend.h"
 #include "framework/app/device_identity.h"
 #include "framework/app/framework.h"
 #include "framework/automation/log_recorder.h"
@@ -53,6 +54,8 @@ struct ClientOptions {
     bool showroom = false;
     // A window, GL, SDL text and audio and the real clock; headless when empty.
     std::optional<engine::SdlBackends::Options> windowed;
+    // The simulated ads service; a window lets a person watch, skip and close the advert.
+    framework::SimulatedAdsBackend::Options ads;
 };
 
 // The client: the engine with its null backends and simulated clock (headless) or the SDL
@@ -89,6 +92,8 @@ private:
     engine::SteadyWallTimer wallTimer_;
     engine::FramePacer pacer_;
     engine::SystemRegistration pacing_;
+    // Outlives the scene, whose ads wrapper listens to it.
+    framework::SimulatedAdsBackend ads_;
     engine::NullWindow window_;
     engine::NullRenderer renderer_;
     engine::RenderSystem render_;

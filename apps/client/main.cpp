@@ -152,6 +152,15 @@ int main(int argc, char** argv) {
     cli.add_option("--bots", bots, "bots of the embedded server (default 6)")
         ->check(CLI::Range(0, 1000))
         ->excludes(serverOption);
+    std::string adsResult = "finished";
+    double adsSeconds = framework::SimulatedAdsBackend::Options{}.showSeconds;
+    cli.add_option("--ads-result", adsResult,
+                   "how the simulated adverts end: finished, skipped, failed or never-ready")
+        ->check(CLI::IsMember({"finished", "skipped", "failed", "never-ready"}))
+        ->excludes("--demo");
+    cli.add_option("--ads-seconds", adsSeconds, "how long a simulated advert runs")
+        ->check(CLI::Range(0.0, 600.0))
+        ->excludes("--demo");
     CLI11_PARSE(cli, argc, argv);
 
     windowed.window.width = std::stoi(windowSize.substr(0, windowSize.find('x')));
@@ -258,6 +267,9 @@ int main(int argc, char** argv) {
         options.recordMoves = *recordMoves;
     if (!headless)
         options.windowed = windowed;
+    options.ads.outcome = *framework::SimulatedAdsBackend::ParseOutcome(adsResult);
+    options.ads.showSeconds = adsSeconds;
+    options.ads.watched = !headless;
 
     ClientHost host(options, recorder);
     if (!host.Ok())

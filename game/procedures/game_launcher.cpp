@@ -13,6 +13,7 @@
 #include "game/services/player_data.h"
 #include "game/services/xml_localization_helper.h"
 #include "game/ui/camera_follower.h"
+#include "game/ui/hud_dump.h"
 #include "game/ui/msg_box_manager.h"
 #include "game/ui/ui_group_helper.h"
 #include "game/ui/ui_loading.h"
@@ -96,10 +97,12 @@ void GameLauncher::AddDumpSections(framework::StateDump& dump) const {
     dump.SetSection("tables", &GameLauncher::TablesSection);
     dump.SetSection("loading", &GameLauncher::LoadingSection);
     dump.SetSection("msgbox", &GameLauncher::MsgBoxSection);
-    dump.SetSection("camera", [this] { return CameraSection(scene_); });
     dump.SetSection("grid", &EntityDump::GridSection);
     dump.SetSection("projectiles", &EntityDump::ProjectilesSection);
     dump.SetEntityDetails(&EntityDump::Details);
+    dump.SetSection("camera", [this] { return CameraSection(scene_); });
+    dump.SetSection("hud", [this] { return HudDump::HudSection(scene_); });
+    dump.SetSection("ads", &HudDump::AdsSection);
 }
 
 nlohmann::json GameLauncher::PlayerSection() {

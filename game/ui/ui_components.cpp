@@ -2,12 +2,16 @@
 
 #include "game/services/game_entry.h"
 #include "game/ui/camera_follower.h"
+#include "game/ui/cd_component.h"
 #include "game/ui/joystick.h"
+#include "game/ui/monetizatio_utility.h"
 #include "game/ui/ui_drag_panel.h"
 #include "game/ui/ui_game.h"
 #include "game/ui/ui_loading.h"
 #include "game/ui/ui_msg_box.h"
 #include "game/ui/ui_pawn_top.h"
+#include "game/ui/ui_rank_board.h"
+#include "game/ui/ui_rank_item.h"
 #include "game/ui/ui_set_name_panel.h"
 
 void RegisterGameUIComponents(engine::ComponentRegistry& registry) {
@@ -27,7 +31,24 @@ void RegisterGameUIComponents(engine::ComponentRegistry& registry) {
         .Reference("warningObj", &UISetNamePanel::warningObj)
         .Reference("confirmBtn", &UISetNamePanel::confirmBtn);
     registry.Register<UIPawnTop>("UIPawnTop").Reference("itemTemplate", &UIPawnTop::itemTemplate);
-    registry.Register<UIGame>("UIGame").Reference("joystick", &UIGame::joystick);
+    registry.Register<UIGame>("UIGame")
+        .Reference("joystick", &UIGame::joystick)
+        .Reference("relivePanel", &UIGame::relivePanel)
+        .Reference("cdComp", &UIGame::cdComp)
+        .Reference("rankBoard", &UIGame::rankBoard)
+        .Reference("skillBtn", &UIGame::skillBtn)
+        .Reference("reliveBtn", &UIGame::reliveBtn)
+        .Reference("keepLyingBtn", &UIGame::keepLyingBtn);
+    registry.Register<CDComponent>("CDComponent")
+        .Field("updateRate", &CDComponent::updateRate)
+        .Reference("curBtn", &CDComponent::curBtn);
+    registry.Register<UIRankBoard>("UIRankBoard");
+    registry.Register<UIRankItem>("UIRankItem");
+    registry.Register<MonetizatioUtility>("MonetizatioUtility")
+        .Field("gameID", &MonetizatioUtility::gameID)
+        .Field("rewardedPlacementId", &MonetizatioUtility::rewardedPlacementId)
+        .Field("bannerPlacementId", &MonetizatioUtility::bannerPlacementId)
+        .Field("placementId", &MonetizatioUtility::placementId);
     registry.Register<UIDragPanel>("UIDragPanel").Field("zeroPivot", &UIDragPanel::zeroPivot);
     registry.Register<Joystick>("Joystick")
         .Reference("followerTran", &Joystick::followerTran)

@@ -1,9 +1,46 @@
 #include "game/ui/ui_game.h"
 
+#include "game/network/client/client_api.h"
+#include "game/network/client/move_component.h"
+#include "game/services/constant.h"
 #include "game/services/game_entry.h"
 #include "game/services/player_data.h"
+#include "game/services/sound_configs.h"
+#include "game/ui/monetizatio_utility.h"
 #include "game/ui/ui_loading.h"
 #include "game/world/entities/player_entity.h"
+
+namespace {
+
+constexpr int kNormalStatus = 0;
+constexpr int kDeadStatus = 2;
+constexpr const char* kClickSound = "click";
+
+}  // namespace
+
+UIGame::UIGame(const UIGame& other)
+    : Cloneable(other),
+      joystick(other.joystick),
+      relivePanel(other.relivePanel),
+      cdComp(other.cdComp),
+      rankBoard(other.rankBoard),
+      skillBtn(other.skillBtn),
+      reliveBtn(other.reliveBtn),
+      keepLyingBtn(other.keepLyingBtn) {}
+
+void UIGame::OnInit(const std::any& userData) {
+    UIFormBase::OnInit(userData);
+    // Once per pooled instance: a reopened form keeps its listeners.
+    if (engine::Button* button = skillBtn.Get()) {
+        button->AddListener([this] { OnClickUseSkill(); });
+    }
+    if (engine::Button* button = reliveBtn.Get()) {
+        button->AddListener([this] { OnClickRelive(); });
+    }
+    if (engine::Button* button = keepLyingBtn.Get()) {
+        button->AddListener([this] { OnClickKeepLying(); });
+    }
+}
 
 void UIGame::OnOpen(const std::any& userData) {
     UIFormBase::OnOpen(userData);
@@ -18,7 +55,114 @@ void UIGame::OnOpen(const std::any& userData) {
             }
         });
     }
+
+    using framework::GameEventArgs;
+    eventHelper = std::make_unique<EventHelper>(GameEntry::Event());
+    eventHelper->Subscribe(Constant::EventDef::PlayerDead,
+                           [this](void*, const GameEventArgs& e) { OnPlayerDead(e); });
+    eventHelper->Subscribe(ptm::Cmd_RankBoardResp,
+                           [this](void*, const GameEventArgs& e) { OnRankBoardData(e); });
+
+    GetRankDataTick();
+    InvokeRepeating(RankTickSeconds, RankTickSeconds, [this] { GetRankDataTick(); });
+
+    if (MonetizatioUtility* ads = MonetizatioUtility::Instance) {
+        ads->SetRewardVideoCallback([this] { DelayRelive(); });
+    }
     if (UILoading* loading = GameEntry::Loading()) {
         loading->AddTargetValue(LoadingShare);
     }
+}
+
+void UIGame::OnClose(bool isShutdown, const std::any& userData) {
+    if (eventHelper) {
+        eventHelper->OnDestroy();
+    }
+    CancelInvoke();
+    reliveDelay_ = 0;
+    if (CDComponent* cd = cdComp.Get()) {
+        cd->Stop();
+    }
+    if (Joystick* stick = joystick.Get()) {
+        stick->RegisterMoveCallBack({});
+    }
+    // The ads service outlives the form: a reward after a restart must not reach it.
+    if (MonetizatioUtility* ads = MonetizatioUtility::Instance) {
+        ads->SetRewardVideoCallback(nullptr);
+    }
+    HideRelivePanel();
+    UIFormBase::OnClose(isShutdown, userData);
+}
+
+void UIGame::OnClickUseSkill() {
+    PlayerEntity* player = PlayerData::Instance().Entity.Get();
+    if (player == nullptr || PlayerData::Instance().Propertys.State != kNormalStatus) {
+        return;
+    }
+    const engine::Transform& pawn = player->GetTransform();
+    ClientAPI::Instance().RequestUseSkill(pawn.Position(), pawn.EulerAngles());
+    StartSkillCooldown();
+}
+
+void UIGame::StartSkillCooldown() {
+    if (CDComponent* cd = cdComp.Get()) {
+        cd->StartCounter(SkillCooldownSeconds);
+    }
+}
+
+void UIGame::OnClickRelive() {
+    SoundConfigs::PlayUI(kClickSound);
+    if (PlayerData::Instance().Propertys.State != kDeadStatus) {
+        return;
+    }
+    if (MonetizatioUtility* ads = MonetizatioUtility::Instance) {
+        ads->ShowRewardedVideo();
+    }
+}
+
+void UIGame::OnClickKeepLying() {
+    SoundConfigs::PlayUI(kClickSound);
+    HideRelivePanel();
+    reliveDelay_ = Invoke(KeepLyingSeconds, [this] { ShowRelivePanel(); });
+}
+
+bool UIGame::RelivePanelShown() const {
+    const engine::GameObject* panel = relivePanel.Get();
+    return panel != nullptr && panel->ActiveSelf();
+}
+
+void UIGame::GetRankDataTick() {
+    ClientAPI::Instance().RequestRankBoardData();
+}
+
+void UIGame::OnRankBoardData(const framework::GameEventArgs& e) {
+    const auto* resp = EventHelper::GetUserData<ptm::RankBoardResp>(e);
+    if (UIRankBoard* board = rankBoard.Get(); board != nullptr && resp != nullptr) {
+        board->UpdateData(*resp);
+    }
+}
+
+void UIGame::OnPlayerDead(const framework::GameEventArgs&) {
+    CancelInvoke(reliveDelay_);
+    reliveDelay_ = Invoke(RelivePanelDelay, [this] { ShowRelivePanel(); });
+}
+
+void UIGame::ShowRelivePanel() {
+    reliveDelay_ = 0;
+    if (engine::GameObject* panel = relivePanel.Get()) {
+        panel->SetActive(true);
+    }
+}
+
+void UIGame::HideRelivePanel() {
+    CancelInvoke(reliveDelay_);
+    reliveDelay_ = 0;
+    if (engine::GameObject* panel = relivePanel.Get()) {
+        panel->SetActive(false);
+    }
+}
+
+void UIGame::DelayRelive() {
+    ClientAPI::Instance().RequestRelive();
+    HideRelivePanel();
 }

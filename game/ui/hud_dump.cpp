@@ -1,0 +1,52 @@
+#include "game/ui/hud_dump.h"
+
+#include "engine/ui/text.h"
+#include "game/ui/monetizatio_utility.h"
+#include "game/ui/ui_game.h"
+
+namespace {
+
+std::string TextOf(const engine::Ref<engine::Text>& label) {
+    const engine::Text* text = label.Get();
+    return text != nullptr ? text->text : std::string();
+}
+
+nlohmann::json RankRows(const UIRankBoard* board) {
+    nlohmann::json rows = nlohmann::json::array();
+    if (board == nullptr) {
+        return rows;
+    }
+    for (const engine::Ref<UIRankItem>& slot : board->itemList) {
+        if (const UIRankItem* item = slot.Get()) {
+            rows.push_back({{"num", TextOf(item->numLab)},
+                            {"name", TextOf(item->nameLab)},
+                            {"score", TextOf(item->scoreLab)}});
+        }
+    }
+    return rows;
+}
+
+}  // namespace
+
+nlohmann::json HudDump::HudSection(const engine::Scene& scene) {
+    const UIGame* hud = scene.FindObjectOfType<UIGame>();
+    if (hud == nullptr) {
+        return nullptr;
+    }
+    const CDComponent* cd = hud->cdComp.Get();
+    const engine::Button* skill = hud->skillBtn.Get();
+    const engine::Image* overlay = cd != nullptr ? cd->fillImage.Get() : nullptr;
+    return {{"relive_panel", hud->RelivePanelShown()},
+            {"skill_fill", cd != nullptr ? cd->FillAmount() : 0.0f},
+            {"skill_interactable", skill != nullptr && skill->interactable},
+            {"skill_overlay", overlay != nullptr && overlay->Enabled()},
+            {"rank", RankRows(hud->rankBoard.Get())}};
+}
+
+nlohmann::json HudDump::AdsSection() {
+    const MonetizatioUtility* ads = MonetizatioUtility::Instance;
+    if (ads == nullptr) {
+        return nullptr;
+    }
+    return {{"ready", ads->RewardedReady()}, {"shows", ads->Shows()}, {"rewards", ads->Rewards()}};
+}
