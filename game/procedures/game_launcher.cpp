@@ -103,6 +103,7 @@ void GameLauncher::AddDumpSections(framework::StateDump& dump) const {
     dump.SetSection("camera", [this] { return CameraSection(scene_); });
     dump.SetSection("hud", [this] { return HudDump::HudSection(scene_); });
     dump.SetSection("ads", &HudDump::AdsSection);
+    dump.SetSection("labels", [this] { return HudDump::LabelsSection(scene_); });
 }
 
 nlohmann::json GameLauncher::PlayerSection() {

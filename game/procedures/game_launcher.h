@@ -30,8 +30,8 @@ public:
     void SetSessionHook(std::function<void(framework::Framework&)> hook) {
         sessionHook_ = std::move(hook);
     }
-    // Fills the dump's "player", "tables", "loading", "msgbox", "grid", "camera", "hud", "ads"
-    // and the entities' details.
+    // Fills the dump's "player", "tables", "loading", "msgbox", "grid", "camera", "hud", "ads",
+    // "labels" and the entities' details.
     void AddDumpSections(framework::StateDump& dump) const;
 
     // The local player's record once the server has sent it; null before.

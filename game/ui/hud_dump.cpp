@@ -3,6 +3,7 @@
 #include "engine/ui/text.h"
 #include "game/ui/monetizatio_utility.h"
 #include "game/ui/ui_game.h"
+#include "game/ui/ui_pawn_top.h"
 
 namespace {
 
@@ -49,4 +50,27 @@ nlohmann::json HudDump::AdsSection() {
         return nullptr;
     }
     return {{"ready", ads->RewardedReady()}, {"shows", ads->Shows()}, {"rewards", ads->Rewards()}};
+}
+
+nlohmann::json HudDump::LabelsSection(const engine::Scene& scene) {
+    nlohmann::json labels = nlohmann::json::array();
+    const UIPawnTop* form = scene.FindObjectOfType<UIPawnTop>();
+    if (form == nullptr) {
+        return labels;
+    }
+    for (const engine::Ref<UIPawnTopItem>& ref : form->Items()) {
+        const UIPawnTopItem* item = ref.Get();
+        if (item == nullptr) {
+            continue;
+        }
+        const engine::Rect& rect = item->Anchor().rect;
+        const std::string tap = item->TapText();
+        labels.push_back(
+            {{"entity", item->OwnerId()},
+             {"name", TextOf(item->pawnName)},
+             {"tap", tap.empty() ? nlohmann::json(nullptr) : nlohmann::json(tap)},
+             {"rect", {rect.min.x, rect.min.y + item->Offset(), rect.size.x, rect.size.y}},
+             {"alpha", item->Alpha()}});
+    }
+    return labels;
 }

@@ -10,6 +10,7 @@
 #include "game/ui/ui_loading.h"
 #include "game/ui/ui_msg_box.h"
 #include "game/ui/ui_pawn_top.h"
+#include "game/ui/ui_pawn_top_item.h"
 #include "game/ui/ui_rank_board.h"
 #include "game/ui/ui_rank_item.h"
 #include "game/ui/ui_set_name_panel.h"
@@ -31,6 +32,11 @@ void RegisterGameUIComponents(engine::ComponentRegistry& registry) {
         .Reference("warningObj", &UISetNamePanel::warningObj)
         .Reference("confirmBtn", &UISetNamePanel::confirmBtn);
     registry.Register<UIPawnTop>("UIPawnTop").Reference("itemTemplate", &UIPawnTop::itemTemplate);
+    registry.Register<UIPawnTopItem>("UIPawnTopItem")
+        .Reference("pawnName", &UIPawnTopItem::pawnName)
+        .Reference("tapLab", &UIPawnTopItem::tapLab)
+        .Reference("plate", &UIPawnTopItem::plate)
+        .Field("heightOffset", &UIPawnTopItem::heightOffset);
     registry.Register<UIGame>("UIGame")
         .Reference("joystick", &UIGame::joystick)
         .Reference("relivePanel", &UIGame::relivePanel)
