@@ -104,6 +104,7 @@ void GameLauncher::AddDumpSections(framework::StateDump& dump) const {
     dump.SetSection("hud", [this] { return HudDump::HudSection(scene_); });
     dump.SetSection("ads", &HudDump::AdsSection);
     dump.SetSection("labels", [this] { return HudDump::LabelsSection(scene_); });
+    dump.SetSection("alerts", [this] { return HudDump::AlertsSection(scene_); });
 }
 
 nlohmann::json GameLauncher::PlayerSection() {

@@ -31,7 +31,7 @@ public:
         sessionHook_ = std::move(hook);
     }
     // Fills the dump's "player", "tables", "loading", "msgbox", "grid", "camera", "hud", "ads",
-    // "labels" and the entities' details.
+    // "labels", "alerts" and the entities' details.
     void AddDumpSections(framework::StateDump& dump) const;
 
     // The local player's record once the server has sent it; null before.

@@ -1,9 +1,12 @@
 #include "game/ui/hud_dump.h"
 
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_graphic.h"
 #include "game/ui/monetizatio_utility.h"
 #include "game/ui/ui_game.h"
 #include "game/ui/ui_pawn_top.h"
+#include "game/ui/ui_red_alert.h"
 
 namespace {
 
@@ -73,4 +76,24 @@ nlohmann::json HudDump::LabelsSection(const engine::Scene& scene) {
              {"alpha", item->Alpha()}});
     }
     return labels;
+}
+
+nlohmann::json HudDump::AlertsSection(const engine::Scene& scene) {
+    nlohmann::json alerts = nlohmann::json::array();
+    const UIRedAlert* list = scene.FindObjectOfType<UIRedAlert>();
+    if (list == nullptr) {
+        return alerts;
+    }
+    for (const engine::Ref<engine::GameObject>& ref : list->itemList) {
+        const engine::GameObject* item = ref.Get();
+        if (item == nullptr) {
+            continue;
+        }
+        const auto* text = item->GetComponentInChildren<engine::TextGraphic>(true);
+        const auto* rect = item->GetComponent<engine::RectTransform>();
+        alerts.push_back({{"text", text != nullptr ? text->text : std::string()},
+                          {"y", rect != nullptr ? rect->anchoredPosition.y : 0.0f},
+                          {"alpha", text != nullptr ? text->color.a : 0.0f}});
+    }
+    return alerts;
 }

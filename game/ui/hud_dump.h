@@ -10,5 +10,6 @@ namespace HudDump {
 nlohmann::json HudSection(const engine::Scene& scene);
 nlohmann::json AdsSection();
 nlohmann::json LabelsSection(const engine::Scene& scene);
+nlohmann::json AlertsSection(const engine::Scene& scene);
 
 }  // namespace HudDump

@@ -13,6 +13,7 @@
 #include "game/ui/ui_pawn_top_item.h"
 #include "game/ui/ui_rank_board.h"
 #include "game/ui/ui_rank_item.h"
+#include "game/ui/ui_red_alert.h"
 #include "game/ui/ui_set_name_panel.h"
 
 void RegisterGameUIComponents(engine::ComponentRegistry& registry) {
@@ -49,6 +50,11 @@ void RegisterGameUIComponents(engine::ComponentRegistry& registry) {
         .Field("updateRate", &CDComponent::updateRate)
         .Reference("curBtn", &CDComponent::curBtn);
     registry.Register<UIRankBoard>("UIRankBoard");
+    registry.Register<UIRedAlert>("UIRedAlert")
+        .Field("red", &UIRedAlert::red)
+        .Field("green", &UIRedAlert::green)
+        .Reference("alertTemplate", &UIRedAlert::alertTemplate)
+        .Field("colorDuration", &UIRedAlert::colorDuration);
     registry.Register<UIRankItem>("UIRankItem");
     registry.Register<MonetizatioUtility>("MonetizatioUtility")
         .Field("gameID", &MonetizatioUtility::gameID)
