@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/render/camera.h"
+#include "engine/ui/rect_transform.h"
 #include "framework/entity/entity.h"
 #include "game/services/asset_utility.h"
 #include "game/services/constant.h"
@@ -78,8 +79,12 @@ TEST_F(UIPawnTopTest, ALabelNamedItemAndIdSitsHalfAUnitAboveItsPawnAndFollowsIt)
         host.Frames(2);
         const engine::Vector3 expected =
             camera->WorldToScreenPoint({at.x, at.y + 0.5f, at.z}, Screen());
-        EXPECT_NEAR(label->Anchor().rect.Center().x, expected.x, 0.01f);
-        EXPECT_NEAR(label->Anchor().rect.Center().y, expected.y, 0.01f);
+        const engine::Rect& rect = label->Anchor().rect;
+        const engine::Vector2 pivot =
+            rect.min +
+            label->GetGameObject().GetComponent<engine::RectTransform>()->pivot * rect.size;
+        EXPECT_NEAR(pivot.x, expected.x, 0.01f);
+        EXPECT_NEAR(pivot.y, expected.y, 0.01f);
     }
 }
 
