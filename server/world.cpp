@@ -310,6 +310,11 @@ void World::OnDebugCmd(Player& player, const Message& msg) {
                      player.entityId, Printable(cmd));
         return;
     }
+    if (cmd == "PlayerTower") {
+        // The client's tower command has no effect here; it is only noted.
+        spdlog::info("entity {}: PlayerTower", player.entityId);
+        return;
+    }
     if (cmd != "Role") {
         spdlog::warn("entity {}: unknown debug command \"{}\"", player.entityId, Printable(cmd));
         return;

@@ -26,6 +26,7 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(const Options& options) {
     server.loginPassword = options.loginPassword;
     server.configFolder = (options.assetRoot / "ProjectRes" / "Config").string();
     server.world.bots = options.bots;
+    server.world.dev = options.dev;
     server.db = options.database;
     if (server.db != ":memory:") {
         std::error_code ec;

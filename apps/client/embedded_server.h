@@ -22,6 +22,8 @@ public:
         // ":memory:" for a throw-away world.
         std::string database;
         std::uint32_t bots = DefaultBots;
+        // Accept development commands (DebugCmd).
+        bool dev = false;
     };
 
     // Nothing (with error lines) when the server cannot start on any port.

@@ -131,6 +131,8 @@ int main(int argc, char** argv) {
     std::string logLevelName = "info";
     cli.add_option("--log-level", logLevelName, "console log level (default info)")
         ->check(CLI::IsMember(kLogLevels));
+    bool dev = false;
+    cli.add_flag("--dev", dev, "development keys and commands; the embedded server takes them too");
     std::optional<std::string> recordMoves;
     cli.add_option("--record-moves", recordMoves,
                    "write every received MoveUpdate with its arrival time to FILE")
@@ -210,6 +212,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     options.build = *build;
+    options.build.devMode = dev;
     // Declared before the client so that it outlives the client's connection.
     std::unique_ptr<EmbeddedServer> embedded;
     if (server) {
@@ -241,6 +244,7 @@ int main(int argc, char** argv) {
         local.assetRoot = options.assetRoot;
         local.database = DefaultDatabasePath().string();
         local.bots = bots;
+        local.dev = dev;
         embedded = EmbeddedServer::Start(local);
         if (!embedded) {
             return 1;

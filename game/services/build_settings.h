@@ -21,6 +21,8 @@ struct BuildSettings {
     std::uint16_t gamePort = 2800;
     // How long the HTTP login may take; not in the file (tests shorten it).
     std::chrono::milliseconds loginTimeout{5000};
+    // Development keys and commands (--dev); never read from the file.
+    bool devMode = false;
 
     // Keys that are absent keep their defaults; nothing, with the reason, when the file
     // cannot be read or a value has the wrong type.

@@ -269,6 +269,26 @@ TEST_F(WorldTest, RoleCommandSwitchesToTheRolesBaseValues) {
     EXPECT_TRUE(a.link.Take().empty());
 }
 
+TEST_F(WorldTest, PlayerTowerIsLoggedAndChangesNothing) {
+    WorldSettings settings;
+    settings.dev = true;
+    Build(settings);
+    Client& a = Verify("device-a");
+    ptm::DebugCmd cmd;
+    cmd.set_cmd("PlayerTower");
+    LogCapture log;
+    Send(a, ptm::Cmd_DebugCmd, cmd);
+    EXPECT_TRUE(a.link.Take().empty());
+    EXPECT_TRUE(a.link.closed.empty());
+    const auto lines = log.Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) {
+                                return l.rfind("info entity ", 0) == 0 &&
+                                       l.ends_with(": PlayerTower");
+                            }),
+              1);
+}
+
 struct VersionCase {
     const char* label;
     const char* version;
