@@ -93,8 +93,9 @@ protected:
     static void Press(const engine::Ref<engine::Button>& button) { button->Press(); }
 
     LogCapture log;
-    GameHost host;
+    // Outlives the scene, whose ads wrapper leaves it as it goes.
     FakeAds ads;
+    GameHost host;
     MonetizatioUtility* monetization = nullptr;
     PlayerEntity* player = nullptr;
     int serial = 0;
