@@ -54,7 +54,7 @@ struct ClientOptions {
     bool showroom = false;
     // A window, GL, SDL text and audio and the real clock; headless when empty.
     std::optional<engine::SdlBackends::Options> windowed;
-    // The simulated ads service; a window lets a person watch, skip and close the advert.
+    // The simulated ads service.
     framework::SimulatedAdsBackend::Options ads;
 };
 

@@ -273,7 +273,6 @@ int main(int argc, char** argv) {
         options.windowed = windowed;
     options.ads.outcome = *framework::SimulatedAdsBackend::ParseOutcome(adsResult);
     options.ads.showSeconds = adsSeconds;
-    options.ads.watched = !headless;
 
     ClientHost host(options, recorder);
     if (!host.Ok())
