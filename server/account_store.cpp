@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "game/world/rules/player_name.h"
+
 namespace {
 
 constexpr const char* kSchema = R"(
@@ -9,6 +11,7 @@ CREATE TABLE IF NOT EXISTS accounts (
     dbid INTEGER PRIMARY KEY AUTOINCREMENT,
     device TEXT NOT NULL UNIQUE,
     name TEXT UNIQUE,
+    name_key TEXT,
     role INTEGER NOT NULL DEFAULT 1,
     score INTEGER NOT NULL DEFAULT 0,
     ad_day TEXT NOT NULL DEFAULT '',
@@ -65,7 +68,7 @@ bool AccountStore::Open(const std::string& path) {
     sqlite3_busy_timeout(db_, 2000);
     // WAL with NORMAL sync keeps every committed change across a killed process.
     if (!Exec("PRAGMA journal_mode=WAL;") || !Exec("PRAGMA synchronous=NORMAL;") ||
-        !Exec(kSchema)) {
+        !Exec(kSchema) || !AddNameKeys()) {
         Close();
         return false;
     }
@@ -73,7 +76,7 @@ bool AccountStore::Open(const std::string& path) {
     findDevice_ = Prepare((select + "WHERE device = ?1;").c_str());
     insertDevice_ = Prepare("INSERT INTO accounts (device) VALUES (?1);");
     getById_ = Prepare((select + "WHERE dbid = ?1;").c_str());
-    setName_ = Prepare("UPDATE accounts SET name = ?2 WHERE dbid = ?1;");
+    setName_ = Prepare("UPDATE accounts SET name = ?2, name_key = ?3 WHERE dbid = ?1;");
     setRole_ = Prepare("UPDATE accounts SET role = ?2 WHERE dbid = ?1;");
     setAd_ = Prepare("UPDATE accounts SET ad_day = ?2, ad_times = ?3 WHERE dbid = ?1;");
     addScore_ = Prepare("UPDATE accounts SET score = score + ?2 WHERE dbid = ?1;");
@@ -98,16 +101,21 @@ void AccountStore::Close() {
     }
 }
 
+std::optional<Account> AccountStore::Find(std::string_view deviceId) {
+    if (db_ == nullptr) {
+        return std::nullopt;
+    }
+    Resetter reset(findDevice_);
+    BindText(findDevice_, 1, deviceId);
+    return ReadOne(findDevice_);
+}
+
 std::optional<Account> AccountStore::FindOrCreate(std::string_view deviceId) {
     if (db_ == nullptr) {
         return std::nullopt;
     }
-    {
-        Resetter reset(findDevice_);
-        BindText(findDevice_, 1, deviceId);
-        if (std::optional<Account> found = ReadOne(findDevice_)) {
-            return found;
-        }
+    if (std::optional<Account> found = Find(deviceId)) {
+        return found;
     }
     {
         Resetter reset(insertDevice_);
@@ -136,6 +144,7 @@ AccountStore::NameResult AccountStore::SetName(std::uint64_t dbid, std::string_v
     Resetter reset(setName_);
     sqlite3_bind_int64(setName_, 1, static_cast<sqlite3_int64>(dbid));
     BindText(setName_, 2, name);
+    BindText(setName_, 3, PlayerName::Key(name));
     const int rc = sqlite3_step(setName_);
     if (rc == SQLITE_DONE) {
         return sqlite3_changes(db_) == 1 ? NameResult::Ok : NameResult::Failed;
@@ -201,6 +210,38 @@ std::vector<Account> AccountStore::TopScores(int limit) {
         accounts.push_back(std::move(*account));
     }
     return accounts;
+}
+
+bool AccountStore::AddNameKeys() {
+    // A database from before name keys gets the column and keys for the names it holds; a
+    // name whose key another already has keeps no key rather than losing the name.
+    sqlite3_stmt* probe = nullptr;
+    const bool hasColumn = sqlite3_prepare_v2(db_, "SELECT name_key FROM accounts LIMIT 0;", -1,
+                                              &probe, nullptr) == SQLITE_OK;
+    sqlite3_finalize(probe);
+    if (!hasColumn && !Exec("ALTER TABLE accounts ADD COLUMN name_key TEXT;")) {
+        return false;
+    }
+    if (!Exec("CREATE UNIQUE INDEX IF NOT EXISTS accounts_by_name_key ON accounts (name_key);")) {
+        return false;
+    }
+    sqlite3_stmt* unkeyed =
+        Prepare("SELECT dbid, name FROM accounts WHERE name IS NOT NULL AND name_key IS NULL;");
+    sqlite3_stmt* setKey = Prepare("UPDATE accounts SET name_key = ?2 WHERE dbid = ?1;");
+    const bool ok = unkeyed != nullptr && setKey != nullptr;
+    while (ok && sqlite3_step(unkeyed) == SQLITE_ROW) {
+        const std::string name = ColumnText(unkeyed, 1);
+        Resetter reset(setKey);
+        sqlite3_bind_int64(setKey, 1, sqlite3_column_int64(unkeyed, 0));
+        BindText(setKey, 2, PlayerName::Key(name));
+        if (sqlite3_step(setKey) != SQLITE_DONE) {
+            spdlog::warn("account database: the name of account {} looks like another's",
+                         sqlite3_column_int64(unkeyed, 0));
+        }
+    }
+    sqlite3_finalize(unkeyed);
+    sqlite3_finalize(setKey);
+    return ok;
 }
 
 bool AccountStore::Exec(const char* sql) {

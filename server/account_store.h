@@ -12,6 +12,7 @@
 
 // Accounts in one SQLite file (WAL journal), written on each change so that they survive a
 // restart or a killed process. Every statement is prepared; no outside text becomes SQL.
+// Names are unique by their key (PlayerName::Key), so look-alikes count as taken.
 class AccountStore {
 public:
     enum class NameResult { Ok, Taken, Failed };
@@ -25,6 +26,7 @@ public:
     bool Open(const std::string& path);
     void Close();
 
+    std::optional<Account> Find(std::string_view deviceId);
     // The account of a device, created on first sight.
     std::optional<Account> FindOrCreate(std::string_view deviceId);
     std::optional<Account> Get(std::uint64_t dbid);
@@ -36,6 +38,7 @@ public:
     std::vector<Account> TopScores(int limit);
 
 private:
+    bool AddNameKeys();
     bool Exec(const char* sql);
     sqlite3_stmt* Prepare(const char* sql);
     std::optional<Account> ReadOne(sqlite3_stmt* statement);

@@ -218,7 +218,7 @@ void World::OnCheckVersion(Player& player, const Message& msg) {
 void World::OnSetPlayerName(Player& player, const Message& msg) {
     const auto* req = DynamicCastToGenerated<ptm::SetPlayerNameReq>(&msg);
     const std::string name = PlayerName::Trim(req != nullptr ? req->playername() : "");
-    ptm::ESrvErrCode code = PlayerName::IsValidLength(name) ? ptm::NoneError : ptm::ErrorNameLen;
+    ptm::ESrvErrCode code = PlayerName::IsValid(name) ? ptm::NoneError : ptm::ErrorNameLen;
     if (code == ptm::NoneError) {
         switch (store_.SetName(player.account.DBID, name)) {
             case AccountStore::NameResult::Ok:

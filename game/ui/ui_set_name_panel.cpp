@@ -15,8 +15,7 @@ UISetNamePanel::UISetNamePanel(const UISetNamePanel& other)
       confirmBtn(other.confirmBtn) {}
 
 bool UISetNamePanel::IsValidName(const std::string& name) {
-    const int units = PlayerName::Utf16Length(name);
-    return units >= minNameLength && units <= maxNameLength;
+    return PlayerName::IsValid(name);
 }
 
 void UISetNamePanel::OnInit(const std::any& userData) {

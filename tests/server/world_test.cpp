@@ -114,7 +114,7 @@ TEST_F(WorldTest, AMessageOnlyTheServerSendsCloses) {
 
 struct NameCase {
     const char* label;
-    const char* sent;
+    std::string_view sent;
     ptm::ESrvErrCode code;
     const char* stored;
 };
@@ -129,7 +129,7 @@ TEST_P(Naming, TrimsCountsUtf16UnitsAndAnswersTwice) {
     const NameCase& c = GetParam();
     Client& a = Verify("device-a");
     ptm::SetPlayerNameReq req;
-    req.set_playername(c.sent);
+    req.set_playername(std::string(c.sent));
     Send(a, ptm::Cmd_SetPlayerNameReq, req);
     const std::vector<Received> replies = a.link.Take();
     ASSERT_GE(replies.size(), 2u);
@@ -150,7 +150,14 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"only_spaces", "      ", ptm::ErrorNameLen, ""},
                     NameCase{"six_chinese", "炸弹人大作战", ptm::NoneError, "炸弹人大作战"},
                     NameCase{"three_astral_is_six_units", "😀😀😀", ptm::NoneError, "😀😀😀"},
-                    NameCase{"four_astral_is_eight_units", "😀😀😀😀", ptm::ErrorNameLen, ""}),
+                    NameCase{"four_astral_is_eight_units", "😀😀😀😀", ptm::ErrorNameLen, ""},
+                    NameCase{"terminal_escape", "\x1b[2J", ptm::ErrorNameLen, ""},
+                    NameCase{"nul", std::string_view("ab\0", 3), ptm::ErrorNameLen, ""},
+                    NameCase{"c1_control", "a\u0085b", ptm::ErrorNameLen, ""},
+                    NameCase{"right_to_left_override", "\u202e1toB", ptm::ErrorNameLen, ""},
+                    NameCase{"zero_width_space", "Bot1\u200b", ptm::ErrorNameLen, ""},
+                    NameCase{"private_use", "ab\ue000", ptm::ErrorNameLen, ""},
+                    NameCase{"unassigned", "ab\u0378", ptm::ErrorNameLen, ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(WorldTest, ANameTakenByAnotherAccountIsRefusedAndKeptByItsOwner) {

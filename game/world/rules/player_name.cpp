@@ -1,7 +1,10 @@
 #include "game/world/rules/player_name.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+
+#include "game/world/rules/refused_code_points.h"
 
 namespace PlayerName {
 
@@ -54,6 +57,13 @@ bool IsWhiteSpace(char32_t c) {
            c == 0x205F || c == 0x3000;
 }
 
+bool IsRefused(char32_t c) {
+    const auto after = std::upper_bound(
+        kRefusedCodePoints.begin(), kRefusedCodePoints.end(), c,
+        [](char32_t value, const CodePointRange& range) { return value < range.first; });
+    return after != kRefusedCodePoints.begin() && c <= std::prev(after)->last;
+}
+
 }  // namespace
 
 std::string Trim(std::string_view name) {
@@ -88,9 +98,33 @@ int Utf16Length(std::string_view text) {
     return units;
 }
 
-bool IsValidLength(std::string_view trimmed) {
+bool IsValid(std::string_view trimmed) {
     const int units = Utf16Length(trimmed);
-    return units >= kMinLength && units <= kMaxLength;
+    if (units < kMinLength || units > kMaxLength) {
+        return false;
+    }
+    for (std::size_t at = 0; at < trimmed.size();) {
+        const CodePoint cp = *Decode(trimmed, at);
+        if (IsRefused(cp.value)) {
+            return false;
+        }
+        at += cp.size;
+    }
+    return true;
+}
+
+std::string Key(std::string_view name) {
+    std::string key;
+    key.reserve(name.size());
+    for (std::size_t at = 0; at < name.size();) {
+        const std::optional<CodePoint> cp = Decode(name, at);
+        const std::size_t size = cp ? cp->size : 1;
+        if (!cp || !IsRefused(cp->value)) {
+            key.append(name.substr(at, size));
+        }
+        at += size;
+    }
+    return key;
 }
 
 }  // namespace PlayerName

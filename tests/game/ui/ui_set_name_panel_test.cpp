@@ -121,6 +121,11 @@ TEST_F(UISetNamePanelTest, SendsTrimmedNamesOfTwoToSixCodeUnits) {
         {"", std::nullopt},
         {"      ", std::nullopt},
         {"\u3000\u3000", std::nullopt},
+        // Nothing invisible, controlling or undefined: the server refuses it too.
+        {"\x1b[2J", std::nullopt},
+        {"\u202e1toB", std::nullopt},
+        {"Bot1\u200b", std::nullopt},
+        {"ab\ue000", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -64,8 +64,47 @@ TEST(PlayerName, LengthCountsUtf16CodeUnitsOfWellFormedText) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PlayerName::Utf16Length(c.text), c.units) << c.text;
-        EXPECT_EQ(PlayerName::IsValidLength(c.text), c.valid) << c.text;
+        EXPECT_EQ(PlayerName::IsValid(c.text), c.valid) << c.text;
     }
+}
+
+TEST(PlayerName, InvisibleControlAndUndefinedCodePointsAreRefused) {
+    const struct {
+        std::string text;
+        bool valid;
+    } cases[] = {
+        {"\x1b[2J", false},               // C0 escape: a terminal control sequence
+        {std::string("ab\0", 3), false},  // NUL
+        {"ab\u0085", false},              // C1
+        {"ab\u009b", false},              // C1 control sequence introducer
+        {"\u202e1toB", false},            // right-to-left override
+        {"a\u2066b", false},              // left-to-right isolate
+        {"Bot1\u200b", false},            // zero-width space
+        {"ab\u200d", false},              // zero-width joiner
+        {"\ufeffab", false},              // byte order mark
+        {"ab\u00ad", false},              // soft hyphen
+        {"ab\ue000", false},              // private use
+        {"ab\U000F0000", false},          // supplementary private use
+        {"ab\u0378", false},              // unassigned
+        {"ab\U000E0001", false},          // language tag
+        {"ab\uffff", false},              // noncharacter
+        {"Bot1", true},
+        {"Zo\u00eb", true},
+        {"\u5c0f\u660e", true},
+        {"\U0001F600x", true},
+        {"A d", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PlayerName::IsValid(c.text), c.valid) << c.text;
+    }
+}
+
+TEST(PlayerName, NamesThatDifferOnlyInRefusedCodePointsShareAKey) {
+    EXPECT_EQ(PlayerName::Key("Bot1\u200b"), PlayerName::Key("Bot1"));
+    EXPECT_EQ(PlayerName::Key("\u202eBo\u2066t1"), "Bot1");
+    EXPECT_EQ(PlayerName::Key("B\U000E0001ot1"), "Bot1");
+    EXPECT_NE(PlayerName::Key("Bot1"), PlayerName::Key("Bot2"));
+    EXPECT_NE(PlayerName::Key("Bot1"), PlayerName::Key("B\u00f6t1"));
 }
 
 }  // namespace
