@@ -14,8 +14,8 @@ packages=(
   # engine: math, physics, window, text, audio, GL, fonts, screenshots
   libglm-dev libbox2d-dev libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libepoxy-dev libfontconfig-dev fonts-noto-cjk libstb-dev
-  # server accounts
-  libsqlite3-dev
+  # server: accounts, HTTP service, naming rules' Unicode table (tools/gen_unicode_table.py)
+  libsqlite3-dev libmicrohttpd-dev unicode-data
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # windowed smoke test

@@ -41,7 +41,8 @@ bool GameService::Listen(const std::string& address, std::uint16_t port) {
         acceptor_.listen(asio::socket_base::max_listen_connections, error);
     }
     if (error) {
-        spdlog::error("game service: cannot listen on {}:{}: {}", address, port, error.message());
+        // A warning: the caller decides whether a taken port ends the start or takes another.
+        spdlog::warn("game service: cannot listen on {}:{}: {}", address, port, error.message());
         return false;
     }
     port_ = acceptor_.local_endpoint().port();

@@ -62,9 +62,9 @@ bool Server::Start() {
         return false;
     }
     http_ = std::make_unique<HttpService>(
-        io_, *world_,
+        io_, *world_, store_,
         HttpService::Settings{options_.loginPassword, options_.closed,
-                              options_.bind + ":" + std::to_string(game_->Port())});
+                              options_.bind + ":" + std::to_string(game_->Port()), options_.http});
     if (!http_->Start(options_.bind, options_.httpPort)) {
         http_.reset();
         game_->Stop();
@@ -76,8 +76,16 @@ bool Server::Start() {
     }
     running_ = true;
     thread_ = std::thread([this] { io_.run(); });
-    spdlog::info("server: http on {}:{}, game on {}:{}", options_.bind, http_->Port(),
-                 options_.bind, game_->Port());
+    const HttpLimits& http = options_.http;
+    spdlog::info("server: http on {}:{}, game on {}:{}, database {}, {} bots", options_.bind,
+                 http_->Port(), options_.bind, game_->Port(), options_.db, options_.world.bots);
+    spdlog::info(
+        "server: http limits: {} connections, {} per address, headers {} bytes, body {} bytes, "
+        "closed after {} s of silence; new accounts per address {} a minute, burst {}",
+        http.connections, http.connectionsPerAddress, http.headerBytes, http.bodyBytes,
+        http.idleTimeout.count(), http.newAccountsPerMinute, http.newAccountBurst);
+    spdlog::info("server: game connections closed after {} s of silence",
+                 std::chrono::duration<double>(options_.idleTimeout).count());
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +13,19 @@
 // assets/config/client.json). Kept here once so that a server started without
 // --login-password accepts the shipped client; a test checks that the two agree.
 inline constexpr const char* kDefaultLoginPassword = "Bg7kQ2mX9pLd";
+
+// What one HTTP client may hold of the server.
+struct HttpLimits {
+    std::size_t headerBytes = 16 * 1024;
+    std::size_t bodyBytes = 4 * 1024;
+    // A connection that sends nothing for this long is closed.
+    std::chrono::seconds idleTimeout{5};
+    unsigned connections = 256;
+    unsigned connectionsPerAddress = 16;
+    // New accounts per client address, a token bucket; logins of known devices are not counted.
+    double newAccountsPerMinute = 10;
+    double newAccountBurst = 20;
+};
 
 struct ServerOptions {
     std::string bind = "127.0.0.1";
@@ -25,4 +39,5 @@ struct ServerOptions {
     // Folder holding MapCfg.bytes and RoleCfg.bytes.
     std::string configFolder;
     WorldSettings world;
+    HttpLimits http;
 };

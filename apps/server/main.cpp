@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
 
     Server server(options);
     if (!server.Start()) {
+        spdlog::error("server: cannot start");
         return 1;
     }
     std::cout << "http " << options.bind << ":" << server.HttpPort() << "\n"

@@ -14,6 +14,7 @@
 #include "ptm/lobby.pb.h"
 #include "tests/server/loopback.h"
 #include "tests/server/test_client.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -299,6 +300,22 @@ TEST(ServerLoopback, ANameIsFoundAgainAfterARestartOnTheSameDatabase) {
     }
 }
 
+TEST(ServerLoopback, StartLogsItsPortsDatabaseBotsAndLimits) {
+    ServerOptions options = LoopbackOptions();
+    options.world.bots = 3;
+    LogCapture log;
+    Server server(options);
+    ASSERT_TRUE(server.Start());
+    const std::string ports =
+        "info server: http on 127.0.0.1:" + std::to_string(server.HttpPort()) +
+        ", game on 127.0.0.1:" + std::to_string(server.GamePort()) + ", database :memory:, 3 bots";
+    EXPECT_TRUE(log.Contains(ports)) << ports;
+    EXPECT_TRUE(log.Contains(
+        "info server: http limits: 256 connections, 16 per address, headers 16384 bytes, body "
+        "4096 bytes, closed after 5 s of silence; new accounts per address 10 a minute, burst "
+        "20"));
+}
+
 TEST(ServerLoopback, StartFailsWithoutTheTables) {
     ServerOptions options = LoopbackOptions();
     options.configFolder = "/nonexistent";
@@ -314,9 +331,19 @@ TEST(ServerLoopback, StartFailsWhenAPortIsTaken) {
         ServerOptions options = LoopbackOptions();
         (takeHttp ? options.httpPort : options.gamePort) =
             takeHttp ? first.HttpPort() : first.GamePort();
+        LogCapture log;
         Server second(options);
         EXPECT_FALSE(second.Start()) << (takeHttp ? "http" : "game");
         second.Stop();
+        // The caller may take other ports, so a taken one is only a warning.
+        const std::vector<std::string> lines = log.Lines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.starts_with(takeHttp ? "warning http service: cannot listen"
+                                             : "warning game service: cannot listen");
+        })) << (takeHttp ? "http" : "game");
+        EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.starts_with("error");
+        })) << (takeHttp ? "http" : "game");
     }
     // The first server is unaffected.
     Player a = Join(first, "device-a");
