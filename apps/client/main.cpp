@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "apps/help_formatter.h"
 #include "client_host.h"
 #include "embedded_server.h"
 #include "framework/automation/script.h"
@@ -79,6 +80,7 @@ const std::map<std::string, spdlog::level::level_enum> kLogLevels = {
 
 int main(int argc, char** argv) {
     CLI::App cli{"blastgrid: the Blastgrid client"};
+    UseHelpFormatter(cli);
     bool headless = false;
     std::optional<std::uint64_t> frames;
     std::optional<double> fps;

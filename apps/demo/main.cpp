@@ -7,6 +7,7 @@
 #include <string>
 
 #include "apps/demo/showroom/run_showroom.h"
+#include "apps/help_formatter.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ std::filesystem::path DefaultAssetRoot() {
 
 int main(int argc, char** argv) {
     CLI::App cli{"blastgrid-demo: the engine's showroom, windowed"};
+    UseHelpFormatter(cli);
     std::string windowSize = "1280x720";
     ShowroomOptions options;
     std::string assetDir;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "apps/help_formatter.h"
 #include "server/data_folder.h"
 #include "server/server.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     std::string logLevel = "info";
 
     CLI::App app{"blastgrid-server: the reference game server"};
+    UseHelpFormatter(app);
     app.add_option("--http-port", options.httpPort, "HTTP port (status, login)")
         ->capture_default_str();
     app.add_option("--game-port", options.gamePort, "TCP game port")->capture_default_str();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/help_formatter.h"
 #include "game/network/inspect/aoi_record_inspector.h"
 #include "game/network/inspect/property_stream_inspector.h"
 #include "game/network/msg_def.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     CLI::App app{
         "blastgrid-wire: Blastgrid frames, property streams and AOI records to and from hex "
         "and JSON"};
+    UseHelpFormatter(app);
     app.require_subcommand(1, 1);
 
     std::string name;
