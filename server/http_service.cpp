@@ -315,7 +315,10 @@ MHD_Result HttpService::Send(MHD_Connection* connection, const Request& request,
     MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, kJson);
     const MHD_Result queued = MHD_queue_response(connection, reply.status, response);
     MHD_destroy_response(response);
-    spdlog::info("http {} {} from {} -> {}", request.method, request.path, request.address,
-                 reply.status);
+    // Refused new accounts get one line per burst where they are refused, not one each.
+    if (reply.status != MHD_HTTP_TOO_MANY_REQUESTS) {
+        spdlog::info("http {} {} from {} -> {}", request.method, request.path, request.address,
+                     reply.status);
+    }
     return queued;
 }

@@ -37,6 +37,9 @@ constexpr std::chrono::seconds kRankInterval{2};
 constexpr int kBombSteps = 45;
 // Stay a little below the pawn's speed, as a real client's physics does.
 constexpr float kSpeedShare = 0.9f;
+// Players log in from many loopback addresses, as from many hosts: the server limits new
+// accounts per address.
+constexpr int kLoginsPerAddress = 10;
 
 struct ThreadStats {
     std::uint64_t messagesIn = 0;
@@ -400,16 +403,21 @@ bool LoadTest::Run(Report& report) {
         return false;
     }
 
-    httplib::Client http(options_.host, options_.httpPort);
-    http.set_connection_timeout(5, 0);
-    http.set_read_timeout(5, 0);
-    http.set_keep_alive(true);
-    http.set_tcp_nodelay(true);
+    std::unique_ptr<httplib::Client> http;
     std::vector<Login> logins;
     for (int i = 0; i < options_.clients; ++i) {
+        if (i % kLoginsPerAddress == 0) {
+            const int address = i / kLoginsPerAddress;
+            http = std::make_unique<httplib::Client>(options_.host, options_.httpPort);
+            http->set_connection_timeout(5, 0);
+            http->set_read_timeout(5, 0);
+            http->set_keep_alive(true);
+            http->set_tcp_nodelay(true);
+            http->set_interface(fmt::format("127.2.{}.{}", address / 250, address % 250 + 1));
+        }
         const nlohmann::json body{{"User", fmt::format("blastgrid-load-{}", i)},
                                   {"Password", options_.loginPassword}};
-        const auto reply = http.Post("/login", body.dump(), "application/json");
+        const auto reply = http->Post("/login", body.dump(), "application/json");
         if (!reply || reply->status != 200) {
             spdlog::error(
                 "load test: login {} failed ({})", i,
