@@ -5,10 +5,12 @@
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 #include "server/session_tokens.h"
 
@@ -80,7 +82,9 @@ void LogLibrary(void*, const char* format, va_list args) {
 
 }  // namespace
 
-// Hands game-thread replies to suspended connections, until the service stops.
+// Suspends connections whose login waits for the game thread and hands them their replies.
+// A stopping service resumes whatever still waits: the library aborts when it is stopped with
+// a connection suspended.
 class HttpService::LoginGate {
 public:
     struct Pending {
@@ -88,13 +92,26 @@ public:
         std::optional<Reply> reply;
     };
 
-    void Deliver(Pending& pending, Reply reply) {
+    // Called from the request handler. False when the service is stopping.
+    bool Suspend(const std::shared_ptr<Pending>& pending) {
         std::lock_guard lock(mutex_);
         if (!open_) {
+            return false;
+        }
+        MHD_suspend_connection(pending->connection);
+        waiting_.push_back(pending);
+        return true;
+    }
+
+    void Deliver(const std::shared_ptr<Pending>& pending, Reply reply) {
+        std::lock_guard lock(mutex_);
+        const auto found = std::find(waiting_.begin(), waiting_.end(), pending);
+        if (found == waiting_.end()) {
             return;
         }
-        pending.reply = std::move(reply);
-        MHD_resume_connection(pending.connection);
+        waiting_.erase(found);
+        pending->reply = std::move(reply);
+        MHD_resume_connection(pending->connection);
     }
 
     std::optional<Reply> Take(Pending& pending) {
@@ -102,14 +119,20 @@ public:
         return std::exchange(pending.reply, std::nullopt);
     }
 
-    void Close() {
+    void Close(const Reply& reply) {
         std::lock_guard lock(mutex_);
         open_ = false;
+        for (const std::shared_ptr<Pending>& pending : waiting_) {
+            pending->reply = reply;
+            MHD_resume_connection(pending->connection);
+        }
+        waiting_.clear();
     }
 
 private:
     std::mutex mutex_;
     bool open_ = true;
+    std::vector<std::shared_ptr<Pending>> waiting_;
 };
 
 struct HttpService::Request {
@@ -173,7 +196,7 @@ void HttpService::Stop() {
     if (daemon_ == nullptr) {
         return;
     }
-    gate_->Close();
+    gate_->Close(Reply{MHD_HTTP_SERVICE_UNAVAILABLE, ErrorBody(503, "server stopping")});
     MHD_stop_daemon(daemon_);
     daemon_ = nullptr;
 }
@@ -266,12 +289,15 @@ std::optional<HttpService::Reply> HttpService::Login(MHD_Connection* connection,
         spdlog::warn("http login refused from {}: reserved device identifier", request.address);
         return Reply{MHD_HTTP_FORBIDDEN, ErrorBody(403, "reserved device identifier")};
     }
-    request.pending = std::make_shared<LoginGate::Pending>();
-    request.pending->connection = connection;
-    MHD_suspend_connection(connection);
-    asio::post(game_, [this, gate = gate_, pending = request.pending, deviceId,
-                       address = request.address, posted = Clock::now()] {
-        gate->Deliver(*pending, LoginOnGameThread(deviceId, address, posted));
+    auto pending = std::make_shared<LoginGate::Pending>();
+    pending->connection = connection;
+    if (!gate_->Suspend(pending)) {
+        return Reply{MHD_HTTP_SERVICE_UNAVAILABLE, ErrorBody(503, "server stopping")};
+    }
+    request.pending = pending;
+    asio::post(game_, [this, gate = gate_, pending, deviceId, address = request.address,
+                       posted = Clock::now()] {
+        gate->Deliver(pending, LoginOnGameThread(deviceId, address, posted));
     });
     return std::nullopt;
 }

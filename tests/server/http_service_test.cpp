@@ -9,7 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <future>
 #include <thread>
+
+#include "game/world/config/config_reader.h"
 
 #include "server/server.h"
 #include "tests/support/log_capture.h"
@@ -174,6 +177,37 @@ TEST(HttpLimits, NewAccountsPerAddressAreLimitedButLoginsAreNot) {
                                 return line.find("too many new accounts") != std::string::npos;
                             }),
               1);
+}
+
+// A login waits, suspended, for the game thread; the service must not stop the library with
+// a connection still suspended (it aborts the process).
+TEST(HttpService, StoppingEndsALoginThatWaitsForTheGameThread) {
+    ConfigReader config;
+    config.LoadFolder(std::string(BLASTGRID_SOURCE_DIR) + "/assets/ProjectRes/Config");
+    AccountStore store;
+    ASSERT_TRUE(store.Open(":memory:"));
+    World world(*config.GetMapCfgReader().GetItem(1), config.GetRoleCfgReader(), store,
+                WorldSettings{});
+    asio::io_context game;
+    std::promise<void> release;
+    asio::post(game, [&] { release.get_future().wait(); });
+    std::thread stuck([&] { game.run(); });
+
+    HttpService service(game, world, store,
+                        HttpService::Settings{kDefaultLoginPassword, {}, "", {}});
+    ASSERT_TRUE(service.Start("127.0.0.1", 0));
+    auto reply = std::async(std::launch::async, [&] { return Login(service.Port(), "waiting"); });
+    // Only the order matters: the request is in before the stop.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    service.Stop();
+    // The stop ends the request: with a "server stopping" reply when the library got to send
+    // it, else by closing the connection.
+    const httplib::Result result = reply.get();
+    if (result) {
+        EXPECT_EQ(result->status, 503);
+    }
+    release.set_value();
+    stuck.join();
 }
 
 }  // namespace
