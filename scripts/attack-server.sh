@@ -91,6 +91,8 @@ if [ "$load" -gt 0 ]; then
   "$bin/blastgrid-load" --http-port "$http_port" --game-port "$game_port" --clients "$load" \
     --threads 4 --seconds "$(( total < 600 ? total : 600 ))" >"$work/load.txt" 2>&1 &
   background+=($!)
+  # Its players log in before the first attack starts.
+  sleep 10
 fi
 
 common=(--http-port "$http_port" --game-port "$game_port" --seconds "$seconds")
