@@ -84,8 +84,6 @@ bool Server::Start() {
         "closed after {} s of silence; new accounts per address {} a minute, burst {}",
         http.connections, http.connectionsPerAddress, http.headerBytes, http.bodyBytes,
         http.idleTimeout.count(), http.newAccountsPerMinute, http.newAccountBurst);
-    spdlog::info("server: game connections closed after {} s of silence",
-                 std::chrono::duration<double>(options_.idleTimeout).count());
     return true;
 }
 
