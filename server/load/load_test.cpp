@@ -37,9 +37,14 @@ constexpr std::chrono::seconds kRankInterval{2};
 constexpr int kBombSteps = 45;
 // Stay a little below the pawn's speed, as a real client's physics does.
 constexpr float kSpeedShare = 0.9f;
-// Players log in from many loopback addresses, as from many hosts: the server limits new
-// accounts per address.
-constexpr int kLoginsPerAddress = 10;
+// Players come from many loopback addresses, as from many hosts: the server limits new
+// accounts and unverified connections per address.
+constexpr int kPlayersPerAddress = 10;
+
+std::string PlayerAddress(int index) {
+    const int address = index / kPlayersPerAddress;
+    return fmt::format("127.2.{}.{}", address / 250, address % 250 + 1);
+}
 
 struct ThreadStats {
     std::uint64_t messagesIn = 0;
@@ -72,6 +77,15 @@ public:
           random_(static_cast<std::uint32_t>(index) * 7919u + 17u) {}
 
     void Start(const asio::ip::tcp::endpoint& endpoint) {
+        asio::error_code bound;
+        socket_.open(asio::ip::tcp::v4(), bound);
+        if (!bound) {
+            socket_.bind({asio::ip::make_address_v4(PlayerAddress(index_)), 0}, bound);
+        }
+        if (bound) {
+            spdlog::warn("load client {}: cannot bind {}: {}", index_, PlayerAddress(index_),
+                         bound.message());
+        }
         socket_.async_connect(endpoint, [self = shared_from_this()](asio::error_code error) {
             if (error) {
                 spdlog::warn("load client {}: connect failed: {}", self->index_, error.message());
@@ -406,14 +420,13 @@ bool LoadTest::Run(Report& report) {
     std::unique_ptr<httplib::Client> http;
     std::vector<Login> logins;
     for (int i = 0; i < options_.clients; ++i) {
-        if (i % kLoginsPerAddress == 0) {
-            const int address = i / kLoginsPerAddress;
+        if (i % kPlayersPerAddress == 0) {
             http = std::make_unique<httplib::Client>(options_.host, options_.httpPort);
             http->set_connection_timeout(5, 0);
             http->set_read_timeout(5, 0);
             http->set_keep_alive(true);
             http->set_tcp_nodelay(true);
-            http->set_interface(fmt::format("127.2.{}.{}", address / 250, address % 250 + 1));
+            http->set_interface(PlayerAddress(i));
         }
         const nlohmann::json body{{"User", fmt::format("blastgrid-load-{}", i)},
                                   {"Password", options_.loginPassword}};
