@@ -499,6 +499,11 @@ TEST_F(ClientTest, SecondClientJoinsTheRunningServerWithItsOwnSettings) {
     const RunResult held = Run("--headless --fast --frames 1 --settings '" +
                                (folder / "settings.json").string() + "'");
     const RunResult bots = Run("--headless --fast --frames 1 --bots 2");
+    // The first client dumps on the frame after it logs the second one's verify; a slow build
+    // may not have got there yet.
+    for (int i = 0; i < 300 && !ReadDump(firstDump).is_object(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     ::kill(std::atoi(pid.data()), SIGTERM);
     const std::string firstOutput = ReadAll(first);
     ::pclose(first);
