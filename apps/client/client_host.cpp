@@ -12,6 +12,7 @@
 #include "game/network/client/movement_components.h"
 #include "game/ui/ui_components.h"
 #include "game/world/entities/entity_components.h"
+#include "game/world/entities/pawn_components.h"
 #include "game/world/map/world_components.h"
 
 namespace {
@@ -26,6 +27,7 @@ engine::ComponentRegistry& RegisterEngineComponents(engine::ComponentRegistry& r
     RegisterMovementComponents(registry);
     RegisterGameWorldComponents(registry);
     RegisterGameEntityComponents(registry);
+    RegisterPawnComponents(registry);
     return registry;
 }
 

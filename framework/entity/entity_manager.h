@@ -55,6 +55,8 @@ public:
     bool HasEntity(int entityId) const { return entities_.count(entityId) > 0; }
     bool IsLoadingEntity(int entityId) const { return loading_.count(entityId) > 0; }
     Entity* GetEntity(int entityId) const;
+    // Builds objects from loaded templates, as the entities themselves are built.
+    IEntityHelper& Helper() const { return helper_; }
     std::vector<Entity*> GetAllLoadedEntities() const;
     std::size_t LoadingEntityCount() const { return loading_.size(); }
 

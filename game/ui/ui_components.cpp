@@ -43,6 +43,7 @@ void RegisterGameUIComponents(engine::ComponentRegistry& registry) {
         .Reference("relivePanel", &UIGame::relivePanel)
         .Reference("cdComp", &UIGame::cdComp)
         .Reference("rankBoard", &UIGame::rankBoard)
+        .Reference("dropBoomBtn", &UIGame::dropBoomBtn)
         .Reference("skillBtn", &UIGame::skillBtn)
         .Reference("reliveBtn", &UIGame::reliveBtn)
         .Reference("keepLyingBtn", &UIGame::keepLyingBtn);

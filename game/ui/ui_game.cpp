@@ -1,5 +1,6 @@
 #include "game/ui/ui_game.h"
 
+#include "engine/ui/keyboard_stick.h"
 #include "game/network/client/client_api.h"
 #include "game/network/client/move_component.h"
 #include "game/services/constant.h"
@@ -24,6 +25,7 @@ UIGame::UIGame(const UIGame& other)
       relivePanel(other.relivePanel),
       cdComp(other.cdComp),
       rankBoard(other.rankBoard),
+      dropBoomBtn(other.dropBoomBtn),
       skillBtn(other.skillBtn),
       reliveBtn(other.reliveBtn),
       keepLyingBtn(other.keepLyingBtn) {}
@@ -31,6 +33,9 @@ UIGame::UIGame(const UIGame& other)
 void UIGame::OnInit(const std::any& userData) {
     UIFormBase::OnInit(userData);
     // Once per pooled instance: a reopened form keeps its listeners.
+    if (engine::Button* button = dropBoomBtn.Get()) {
+        button->AddListener([this] { OnClickDropBoom(); });
+    }
     if (engine::Button* button = skillBtn.Get()) {
         button->AddListener([this] { OnClickUseSkill(); });
     }
@@ -46,6 +51,12 @@ void UIGame::OnOpen(const std::any& userData) {
     UIFormBase::OnOpen(userData);
     PlayerEntity* player = PlayerData::Instance().Entity.Get();
     Joystick* stick = joystick.Get();
+    if (stick != nullptr) {
+        // Under --dev, letters are development keys.
+        if (auto* keys = stick->GetGameObject().GetComponent<engine::KeyboardStick>()) {
+            keys->arrowsOnly = GameEntry::Build().devMode;
+        }
+    }
     if (stick != nullptr && player != nullptr && player->MoveComp() != nullptr) {
         // The stick reports a release when it is disabled, which may come after the pawn.
         stick->RegisterMoveCallBack([move = engine::Ref<MoveComponent>(player->MoveComp())](
@@ -94,9 +105,15 @@ void UIGame::OnClose(bool isShutdown, const std::any& userData) {
     UIFormBase::OnClose(isShutdown, userData);
 }
 
+void UIGame::OnClickDropBoom() {
+    if (PlayerEntity* player = PlayerData::Instance().Entity.Get()) {
+        player->DropBoom();
+    }
+}
+
 void UIGame::OnClickUseSkill() {
     PlayerEntity* player = PlayerData::Instance().Entity.Get();
-    if (player == nullptr || PlayerData::Instance().Propertys.State != kNormalStatus) {
+    if (player == nullptr || player->State() != kNormalStatus) {
         return;
     }
     const engine::Transform& pawn = player->GetTransform();

@@ -29,6 +29,7 @@ public:
     engine::Ref<engine::GameObject> relivePanel;
     engine::Ref<CDComponent> cdComp;
     engine::Ref<UIRankBoard> rankBoard;
+    engine::Ref<engine::Button> dropBoomBtn;
     engine::Ref<engine::Button> skillBtn;
     engine::Ref<engine::Button> reliveBtn;
     engine::Ref<engine::Button> keepLyingBtn;
@@ -43,6 +44,7 @@ public:
     void OnOpen(const std::any& userData) override;
     void OnClose(bool isShutdown, const std::any& userData) override;
 
+    void OnClickDropBoom();
     void OnClickUseSkill();
     void OnClickRelive();
     void OnClickKeepLying();

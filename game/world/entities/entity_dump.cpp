@@ -1,9 +1,12 @@
 #include "game/world/entities/entity_dump.h"
 
+#include "engine/animation/animator.h"
+#include "game/world/entities/anime_component.h"
 #include "game/world/entities/block_entity.h"
 #include "game/world/entities/bomb_entity.h"
 #include "game/world/entities/entity_id_map.h"
 #include "game/world/entities/pawn_entity.h"
+#include "game/world/entities/player_entity.h"
 #include "game/world/entities/prop_entity.h"
 #include "game/world/entities/skill_object.h"
 #include "game/world/map/map_block_data.h"
@@ -23,6 +26,24 @@ bool RecordOf(const framework::EntityLogic* logic, nlohmann::json& properties) {
     return true;
 }
 
+nlohmann::json PawnSection(const PawnEntity& pawn) {
+    const engine::GameObject* shield = pawn.shieldObj.Get();
+    const AnimeComponent* anime = pawn.animeComponent.Get();
+    const engine::Animator* animator = anime != nullptr ? anime->ani.Get() : nullptr;
+    nlohmann::json section = {
+        {"state", pawn.State()},
+        {"shield", shield != nullptr && shield->ActiveInHierarchy()},
+        {"invisible", pawn.IsInvisible()},
+        {"model", pawn.roleModel.Get() != nullptr ? nlohmann::json(pawn.ModelName()) : nullptr},
+        {"anim", animator != nullptr && animator->HasController()
+                     ? nlohmann::json(animator->GetCurrentStateInfo().name)
+                     : nullptr}};
+    if (dynamic_cast<const PlayerEntity*>(&pawn) != nullptr) {
+        section["can_move"] = pawn.CanMove();
+    }
+    return section;
+}
+
 }  // namespace
 
 namespace EntityDump {
@@ -33,6 +54,9 @@ void Details(const framework::Entity& entity, nlohmann::json& item) {
     const framework::EntityLogic* logic = entity.Logic();
     RecordOf<PawnEntity>(logic, properties) || RecordOf<BlockEntity>(logic, properties) ||
         RecordOf<BombEntity>(logic, properties) || RecordOf<PropEntity>(logic, properties);
+    if (const auto* pawn = dynamic_cast<const PawnEntity*>(logic)) {
+        item["pawn"] = PawnSection(*pawn);
+    }
     // A destroyed block stays shown with its body and collider switched off.
     if (const auto* block = dynamic_cast<const BlockEntity*>(logic)) {
         const engine::MeshRenderer* mesh = block->mesh.Get();

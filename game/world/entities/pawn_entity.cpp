@@ -2,24 +2,44 @@
 
 #include <spdlog/spdlog.h>
 
+#include <cmath>
+
+#include "engine/physics/collider.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "framework/entity/entity.h"
+#include "game/network/client/client_api.h"
+#include "game/network/client/sync_buffer.h"
 #include "game/network/event_args.h"
+#include "game/network/msg_helper.h"
+#include "game/services/asset_utility.h"
 #include "game/services/constant.h"
 #include "game/services/game_entry.h"
 #include "game/services/player_data.h"
 #include "game/services/sound_configs.h"
 #include "game/world/config/config_tables.h"
 #include "game/world/config/role_cfg_reader.h"
+#include "game/world/entities/anime_component.h"
 #include "game/world/entities/entity_id_map.h"
+#include "game/world/entities/player_entity.h"
 
 namespace {
 
 const RoleCfg* RoleRow(std::int64_t roleID) {
     const auto* roles = ConfigTables::Get<RoleCfgReader>("RoleCfg");
-    return roles != nullptr ? roles->GetItem(static_cast<std::int32_t>(roleID)) : nullptr;
+    const RoleCfg* row =
+        roles != nullptr ? roles->GetItem(static_cast<std::int32_t>(roleID)) : nullptr;
+    if (row == nullptr) {
+        spdlog::warn("RoleID {} has no row in the role table", roleID);
+    }
+    return row;
 }
+
+constexpr const char* BodyName = "Body";
+constexpr const char* ShieldName = "Shield";
 
 }  // namespace
 
@@ -36,16 +56,39 @@ void PawnEntity::OnShow(const std::any& userData) {
     }
     GetGameObject().GetTransform().SetPosition(param->Position);
     Property = param->Property;
+    invisibleLeft = 0.0f;
     MoveComponent* move = GetGameObject().GetComponent<MoveComponent>();
     SetMoveComp(move != nullptr ? move : &GetGameObject().AddComponent<MoveComponent>());
     MoveComp()->Init(IsPlayer(), this);
-    Cfg = RoleRow(Property->RoleID);
+    Property->RegisterChangeCallback([this](const std::string& name, const PropertyValue& value,
+                                            const std::optional<PropertyValue>& previous) {
+        OnPropertyChange(name, value, previous);
+    });
     GameEntry::Event().Fire(
         this, std::make_shared<EventArgs>(Constant::EventDef::AddPawnTop, EventUserData(this)));
+    LoadRoleModel(Property->GetRoleModel());
+    Cfg = RoleRow(Property->RoleID);
 }
 
 void PawnEntity::OnHide(bool, const std::any&) {
+    if (Property != nullptr) {
+        Property->RegisterChangeCallback(nullptr);
+    }
+    ReleaseModel();
+    // A completion still on its way belongs to this show only.
+    ++modelRequest;
+    modelName_.clear();
+    topPanel = PawnNotice{};
     Property.reset();
+}
+
+void PawnEntity::OnUpdate(float elapsedSeconds, float) {
+    if (invisibleLeft > 0.0f) {
+        invisibleLeft -= elapsedSeconds;
+        if (invisibleLeft <= 0.0f) {
+            PawnVisible();
+        }
+    }
 }
 
 void PawnEntity::UpdateProps(std::uint32_t num, std::span<const std::uint8_t> bytes) {
@@ -54,13 +97,188 @@ void PawnEntity::UpdateProps(std::uint32_t num, std::span<const std::uint8_t> by
     }
 }
 
+void PawnEntity::OnPropertyChange(const std::string& propName, const PropertyValue& newValue,
+                                  const std::optional<PropertyValue>& oldValue) {
+    if (propName == "Name") {
+        if (const auto* name = std::get_if<std::string>(&newValue)) {
+            topPanel.RefreshName(*name);
+        }
+    } else if (propName == "State") {
+        if (Property->State == 1) {
+            if (engine::GameObject* shield = shieldObj.Get()) {
+                shield->SetActive(true);
+            }
+            if (AnimeComponent* anime = animeComponent.Get()) {
+                anime->Frozen();
+            }
+        } else if (Property->State == 2) {
+            Dead();
+        } else if (engine::GameObject* shield = shieldObj.Get()) {
+            // A pawn back to normal (its shield broken or thawed) stands without it.
+            shield->SetActive(false);
+        }
+    } else if (propName == "RoleID") {
+        if (!oldValue.has_value() || *oldValue != newValue) {
+            LoadRoleModel(Property->GetRoleModel());
+            // Notices compare against the base values of the role worn now.
+            Cfg = RoleRow(Property->RoleID);
+        }
+    }
+}
+
 void PawnEntity::SetLive(std::int32_t roleID) {
     Cfg = RoleRow(roleID);
 }
 
-void PawnEntity::DoSkill(const ptm::UseSkillResp&) {
+void PawnEntity::LoadRoleModel(const std::string& modelName) {
+    ReleaseModel();
+    const std::uint64_t request = ++modelRequest;
+    modelName_ = modelName;
+    if (modelName.empty()) {
+        return;
+    }
+    GameEntry::Resource().LoadAsset(
+        AssetUtility::GetRoleModel(modelName), framework::AssetType::Template,
+        framework::LoadAssetCallbacks{
+            [self = engine::Ref<PawnEntity>(this), request](
+                const std::string&, std::shared_ptr<const framework::Asset> asset, float,
+                const std::any&) {
+                PawnEntity* pawn = self.Get();
+                if (pawn != nullptr && pawn->modelRequest == request) {
+                    pawn->ApplyModel(asset);
+                }
+            },
+            [](const std::string& assetName, framework::LoadResourceStatus,
+               const std::string& errorMessage, const std::any&) {
+                spdlog::error("role model '{}' failed to load: {}", assetName, errorMessage);
+            }});
+}
+
+void PawnEntity::ApplyModel(const std::shared_ptr<const framework::Asset>& asset) {
+    engine::GameObject* model = GameEntry::Entity().Helper().InstantiateEntity(*asset);
+    if (model == nullptr) {
+        return;
+    }
+    model->GetTransform().SetParent(&GetGameObject().GetTransform(), false);
+    model->GetTransform().SetLocalPosition(engine::Vector3(0.0f));
+    roleModel = model;
+    engine::Transform* shield = model->GetTransform().Find(ShieldName);
+    shieldObj = shield != nullptr ? &shield->GetGameObject() : nullptr;
+    if (shield != nullptr) {
+        shield->GetGameObject().SetActive(false);
+    }
+    AnimeComponent* anime = GetGameObject().GetComponent<AnimeComponent>();
+    animeComponent =
+        (anime != nullptr ? anime : &GetGameObject().AddComponent<AnimeComponent>())->Init();
+    SetBodyRendered(!IsInvisible());
+}
+
+void PawnEntity::ReleaseModel() {
+    if (engine::GameObject* model = roleModel.Get()) {
+        model->GetTransform().SetParent(nullptr, true);
+        GameEntry::Entity().Helper().ReleaseEntity(*model);
+    }
+    roleModel = nullptr;
+    shieldObj = nullptr;
+}
+
+void PawnEntity::Dead() {
+    SoundConfigs::PlaySound("dead.mp3", GetGameObject().GetTransform().Position());
+    if (engine::GameObject* shield = shieldObj.Get()) {
+        shield->SetActive(false);
+    }
+    if (AnimeComponent* anime = animeComponent.Get()) {
+        anime->Dead();
+    }
+}
+
+void PawnEntity::DoSkill(const ptm::UseSkillResp& data) {
     const RoleCfg* item = Property != nullptr ? RoleRow(Property->RoleID) : nullptr;
-    if (item != nullptr && !item->SkillSound.empty()) {
+    if (item == nullptr) {
+        return;
+    }
+    if (!item->SkillSound.empty()) {
         SoundConfigs::PlaySound(item->SkillSound, GetGameObject().GetTransform().Position());
     }
+    switch (item->Id) {
+        case 2:
+            PawnInvisible();
+            if (IsPlayer()) {
+                SetCanMove(false);
+            }
+            break;
+        case 4: {
+            const engine::Vector3 target = MsgHelper::ToVector3(data.targetpos());
+            if (target != engine::Vector3(0.0f)) {
+                Teleport(target);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void PawnEntity::Teleport(const engine::Vector3& target) {
+    GetGameObject().GetTransform().SetPosition(target);
+    if (auto* body = GetGameObject().GetComponent<engine::RigidBody>()) {
+        body->SetPosition(target);
+        body->SetVelocity(engine::Vector3(0.0f));
+    }
+    // A remote pawn's playback would pull it back to where its buffer had it.
+    if (!IsPlayer()) {
+        if (auto* buffer = GetGameObject().GetComponent<SyncBuffer>()) {
+            buffer->Clear();
+        }
+    }
+}
+
+void PawnEntity::PawnInvisible() {
+    invisibleLeft = InvisibleSeconds;
+    SetBodyRendered(false);
+}
+
+void PawnEntity::PawnVisible() {
+    invisibleLeft = 0.0f;
+    SetBodyRendered(true);
+    SetCanMove(true);
+}
+
+void PawnEntity::SetBodyRendered(bool rendered) {
+    engine::GameObject* model = roleModel.Get();
+    engine::Transform* body = model != nullptr ? model->GetTransform().Find(BodyName) : nullptr;
+    if (body == nullptr) {
+        return;
+    }
+    for (engine::MeshRenderer* mesh :
+         body->GetGameObject().GetComponentsInChildren<engine::MeshRenderer>(true)) {
+        mesh->SetEnabled(rendered);
+    }
+}
+
+engine::Vector3 PawnEntity::GetDirection(const engine::Vector3& drt) {
+    const float y = drt.y;
+    if ((y >= 0.0f && y <= 45.0f) || (y > 315.0f && y <= 360.0f)) {
+        return {0.0f, 0.0f, 1.0f};
+    }
+    if (y > 45.0f && y <= 135.0f) {
+        return {1.0f, 0.0f, 0.0f};
+    }
+    if (y > 135.0f && y <= 225.0f) {
+        return {0.0f, 0.0f, -1.0f};
+    }
+    return {-1.0f, 0.0f, 0.0f};
+}
+
+void PawnEntity::OnTouched(engine::Collider& other) {
+    // Two triggers meeting is not a touch of the player's body.
+    if (other.IsTrigger() || GetEntity() == nullptr) {
+        return;
+    }
+    auto* player = other.GetGameObject().GetComponentInParent<PlayerEntity>();
+    if (player == nullptr || player == this) {
+        return;
+    }
+    ClientAPI::Instance().RequestTouchShield(EntityIDMap::GetID(GetEntity()->Id()));
+    player->KillOther(*this);
 }

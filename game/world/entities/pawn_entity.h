@@ -3,19 +3,33 @@
 #include <any>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 
 #include "engine/math/math.h"
 #include "engine/scene/ref.h"
 #include "framework/entity/entity_logic.h"
+#include "framework/resource/asset.h"
 #include "game/network/client/move_component.h"
 #include "game/network/client/move_owner.h"
 #include "game/world/config/role_cfg.h"
+#include "game/world/entities/pawn_notice.h"
 #include "game/world/properties/i_property_updater.h"
+#include "game/world/properties/property_value.h"
 #include "game/world/properties/propertys.h"
 #include "ptm/game.pb.h"
 
-// A pawn in the area of interest: it keeps its record and moves by its MoveComponent.
+class AnimeComponent;
+class PlayerEntity;
+
+namespace engine {
+class Collider;
+class GameObject;
+}  // namespace engine
+
+// A pawn in the area of interest: it keeps its record, wears its role's model, reacts to its
+// property changes, plays its skills and moves by its MoveComponent.
 class PawnEntity : public framework::EntityLogic, public IPropertyUpdater, public MoveOwner {
 public:
     struct PawnInitParam {
@@ -28,9 +42,15 @@ public:
         std::shared_ptr<Propertys> Property;
     };
 
+    // How long the invisibility skill hides the pawn.
+    static constexpr float InvisibleSeconds = 2.0f;
+
     std::shared_ptr<Propertys> Property;
     // The role table row of the current role; null when RoleID names no row.
     const RoleCfg* Cfg = nullptr;
+    engine::Ref<AnimeComponent> animeComponent;
+    engine::Ref<engine::GameObject> shieldObj;
+    engine::Ref<engine::GameObject> roleModel;
 
     bool IsPlayer() const;
     bool IsDead() const { return State() == 2; }
@@ -38,6 +58,9 @@ public:
     void SetMoveComp(MoveComponent* comp) { moveComp = comp; }
     // Whether the local player's steering is accepted; remote pawns never read it.
     void SetCanMove(bool value) { bCanMove = value; }
+    bool IsInvisible() const { return invisibleLeft > 0.0f; }
+    // The role model asked for last in this show ("Role5"); empty before any.
+    const std::string& ModelName() const { return modelName_; }
 
     float Speed() const override { return Property != nullptr ? Property->Speed : 0.0f; }
     bool IsLive() const override { return State() == 0; }
@@ -48,12 +71,38 @@ public:
 
     void OnShow(const std::any& userData) override;
     void OnHide(bool isShutdown, const std::any& userData) override;
+    void OnUpdate(float elapsedSeconds, float realElapsedSeconds) override;
     void UpdateProps(std::uint32_t num, std::span<const std::uint8_t> bytes) override;
+    virtual void OnPropertyChange(const std::string& propName, const PropertyValue& newValue,
+                                  const std::optional<PropertyValue>& oldValue);
     virtual void SetLive(std::int32_t roleID);
-    // Plays the role's skill sound at the pawn; the skill's effect and action are not played.
+
+    void LoadRoleModel(const std::string& modelName);
     void DoSkill(const ptm::UseSkillResp& data);
+    void Dead();
+    void PawnInvisible();
+    void PawnVisible();
+    // Snaps a yaw in degrees to one of the four grid directions.
+    static engine::Vector3 GetDirection(const engine::Vector3& drt);
+    // Another collider entered one of this pawn's triggers.
+    void OnTouched(engine::Collider& other);
+
+    void SetTopPanel(PawnNotice notice) { topPanel = std::move(notice); }
+    const PawnNotice& TopPanel() const { return topPanel; }
 
 private:
+    void ApplyModel(const std::shared_ptr<const framework::Asset>& asset);
+    void ReleaseModel();
+    void SetBodyRendered(bool rendered);
+    void Teleport(const engine::Vector3& target);
+
     engine::Ref<MoveComponent> moveComp;
     bool bCanMove = false;
+    float invisibleLeft = 0.0f;
+    std::string modelName_;
+    // Counts model requests; only the completion of the latest one dresses the pawn.
+    std::uint64_t modelRequest = 0;
+
+protected:
+    PawnNotice topPanel;
 };

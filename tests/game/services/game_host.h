@@ -23,6 +23,7 @@
 #include "game/network/client/movement_components.h"
 #include "game/services/game_entry.h"
 #include "game/ui/ui_components.h"
+#include "game/world/entities/pawn_components.h"
 #include "game/world/map/world_components.h"
 
 // A headless engine with the framework and the game's component types, over a private copy
@@ -88,6 +89,7 @@ private:
         RegisterGameUIComponents(registry);
         RegisterMovementComponents(registry);
         RegisterGameWorldComponents(registry);
+        RegisterPawnComponents(registry);
         return registry;
     }
 
