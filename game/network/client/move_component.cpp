@@ -41,8 +41,10 @@ MoveComponent& MoveComponent::Init(bool isPlayer, MoveOwner* pawn) {
     prePos = position;
     interpolationTime = 0.0f;
     bForceSync = false;
-    bStopMove = false;
-    bArrived = false;
+    // A pawn is shown standing: the first push of the stick is a start, sent at once, and the
+    // blocked-pawn check then waits a whole send interval before it judges the body stuck.
+    bStopMove = true;
+    bArrived = true;
     localVelocity = engine::vec3::Zero;
     return *this;
 }
@@ -88,6 +90,8 @@ void MoveComponent::UpdateProxyMoveData(const ptm::MoveUpdate& update) {
     data.IsStop = update.stoped();
     data.Timestamp = update.timestamp();
     proxyMoveData = data;
+    // What the animation of a remote pawn reads as walking or standing.
+    bStopMove = bArrived = data.IsStop;
     // Pawns report no turn rate; keeping the last segment's would spin a late pawn on the spot.
     syncBuffer->AddKeyframe(data.Timestamp, data.Pos, engine::quat::Euler(data.Rota), data.Velocity,
                             engine::vec3::Zero, engine::vec3::Zero, engine::vec3::Zero);

@@ -79,10 +79,11 @@ TEST_F(MoveComponentTest, AHeldStickSendsAboutFifteenTimesASecondAndTheReleaseAt
     move.LocalMoveCallback({1, 0}, false);
     Seconds(1.0f);
     std::vector<ptm::MoveReq> moves = Sent();
-    ASSERT_GE(moves.size(), 14u);
-    EXPECT_LE(moves.size(), 16u);
-    // Starting to walk from a fresh show changes no stop state: every send waits the interval.
-    for (std::size_t i = 0; i < moves.size(); ++i) {
+    ASSERT_GE(moves.size(), 15u);
+    EXPECT_LE(moves.size(), 17u);
+    // A shown pawn stands: the start goes out at once, every later send waits the interval.
+    EXPECT_LT(moves[0].timestamp(), MoveComponent::syncRate);
+    for (std::size_t i = 1; i < moves.size(); ++i) {
         EXPECT_GE(moves[i].timestamp(), MoveComponent::syncRate - 1e-6f) << i;
         EXPECT_LT(moves[i].timestamp(), 0.09f) << i;
         EXPECT_FALSE(moves[i].stoped());
@@ -95,9 +96,12 @@ TEST_F(MoveComponentTest, AHeldStickSendsAboutFifteenTimesASecondAndTheReleaseAt
     move.LocalMoveCallback({1, 0}, true);
     host.Frames(1);
     moves = Sent();
-    ASSERT_EQ(moves.size(), 1u);
-    EXPECT_TRUE(moves[0].stoped());
-    EXPECT_LT(moves[0].timestamp(), MoveComponent::syncRate);
+    // A regular send of the frame that read the earlier ones may come first.
+    ASSERT_GE(moves.size(), 1u);
+    ASSERT_LE(moves.size(), 2u);
+    EXPECT_TRUE(moves.back().stoped());
+    EXPECT_FALSE(moves.front().stoped() && moves.size() == 2u);
+    EXPECT_LT(moves.back().timestamp(), MoveComponent::syncRate);
     EXPECT_FALSE(move.IsMove());
     Seconds(0.5f);
     EXPECT_TRUE(Sent().empty());
@@ -107,7 +111,17 @@ TEST_F(MoveComponentTest, StandingStillSendsNothing) {
     MoveComponent& move = Pawn(true, {2, 0, 2});
     Seconds(1.0f);
     EXPECT_TRUE(Sent().empty());
-    EXPECT_TRUE(move.IsMove()) << "neither flag is set before the stick is touched";
+    EXPECT_FALSE(move.IsMove()) << "a shown pawn stands";
+}
+
+TEST_F(MoveComponentTest, AStickPushedAfterStandingAWhileWalks) {
+    // The first frame of walking has not moved the body yet; it must not count as blocked.
+    MoveComponent& move = Pawn(true);
+    Seconds(1.0f);
+    move.LocalMoveCallback({1, 0}, false);
+    Seconds(0.5f);
+    EXPECT_NEAR(move.GetTransform().Position().x, 1.5f, 0.15f);
+    EXPECT_TRUE(move.IsMove());
 }
 
 TEST_F(MoveComponentTest, StickDirectionYIsWorldZ) {
