@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/animation/animation_components.h"
+#include "engine/animation/animator_system.h"
 #include "engine/asset/builtin_components.h"
 #include "engine/asset/component_registry.h"
 #include "engine/audio/null_audio_backend.h"
@@ -36,6 +38,7 @@ public:
           ui_(app_, window_, render_),
           tweens_(app_),
           physics_(app_),
+          animator_(app_),
           scene_(app_),
           framework_(app_, scene_, Register(registry_), audio_, dir_ / "assets",
                      dir_ / "settings.json") {}
@@ -86,6 +89,7 @@ private:
         engine::RegisterBuiltinComponents(registry);
         engine::RegisterUiComponents(registry);
         engine::RegisterPhysicsComponents(registry);
+        engine::RegisterAnimationComponents(registry);
         RegisterGameUIComponents(registry);
         RegisterMovementComponents(registry);
         RegisterGameWorldComponents(registry);
@@ -102,6 +106,7 @@ private:
     engine::NullAudioBackend audio_;
     engine::TweenManager tweens_;
     engine::PhysicsSystem physics_;
+    engine::AnimatorSystem animator_;
     engine::ComponentRegistry registry_;
     engine::Scene scene_;
     framework::Framework framework_;
