@@ -313,6 +313,97 @@ TEST_F(ClientTest, ANamedPlayerReachesTheHudAmongBlocksBotsAndProps) {
     })) << forms.dump();
 }
 
+const nlohmann::json* EntityIn(const nlohmann::json& state, const nlohmann::json& serverId) {
+    for (const auto& entity : state["entities"]) {
+        if (entity["server_id"] == serverId) {
+            return &entity;
+        }
+    }
+    return nullptr;
+}
+
+const nlohmann::json* PlayerIn(const nlohmann::json& state) {
+    for (const auto& entity : state["entities"]) {
+        if (entity["logic"] == "PlayerEntity") {
+            return &entity;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(ClientTest, APushedStickWalksThePawnAndASecondClientSeesItGo) {
+    useDefaultSettings = true;
+    const fs::path ready = dir / "ready.json", before = dir / "before.json",
+                   moved = dir / "moved.json", seen = dir / "seen.json";
+    // The mover runs the server, waits for the watcher's pawn, walks, and stays a while so
+    // that the watcher can look.
+    const fs::path moverScript =
+        Script(std::string(kNamingScript) +
+                   "wait-form Assets/ProjectRes/UI/UIGame.morv\ndump-state \"" + ready.string() +
+                   "\"\nwait-entity PawnEntity 60\nseconds 1\ndump-state \"" + before.string() +
+                   "\"\nstick 1 0\nseconds 2\nstick-release\nseconds 0.5\ndump-state \"" +
+                   moved.string() + "\"\nseconds 4\n",
+               "mover.script");
+    FILE* mover = ::popen(
+        Command("--headless --bots 0 --script '" + moverScript.string() + "'").c_str(), "r");
+    ASSERT_NE(mover, nullptr);
+    for (int i = 0; i < 300 && !ReadDump(ready).is_object(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const RunResult watcher =
+        Run("--headless --script '" +
+            Script(NamingAs("Bea") +
+                       "wait-form Assets/ProjectRes/UI/UIGame.morv\nwait-entity PawnEntity 60\n"
+                       "seconds 5\ndump-state \"" +
+                       seen.string() + "\"\n",
+                   "watcher.script")
+                .string() +
+            "'");
+    const std::string moverOutput = ReadAll(mover);
+    ASSERT_EQ(ExitStatus(::pclose(mover)), 0) << moverOutput;
+    ASSERT_EQ(watcher.status, 0) << watcher.output;
+
+    const nlohmann::json start = ReadDump(before), end = ReadDump(moved), other = ReadDump(seen);
+    const nlohmann::json* from = PlayerIn(start);
+    const nlohmann::json* to = PlayerIn(end);
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
+    const float dx = (*to)["position"][0].get<float>() - (*from)["position"][0].get<float>();
+    const float dz = (*to)["position"][2].get<float>() - (*from)["position"][2].get<float>();
+    const float speed = end["player"]["Speed"];
+    EXPECT_GT(dx, 0.5f);
+    EXPECT_LE(dx, 2.0f * speed);
+    EXPECT_LT(std::abs(dz), 0.2f);
+    EXPECT_EQ(end["camera"]["following"], true);
+    EXPECT_EQ((*to)["pawn"]["can_move"], true);
+
+    const nlohmann::json* watched = EntityIn(other, (*to)["server_id"]);
+    ASSERT_NE(watched, nullptr) << other["entities"].dump();
+    EXPECT_EQ((*watched)["logic"], "PawnEntity");
+    for (int axis : {0, 2}) {
+        EXPECT_NEAR((*watched)["position"][axis].get<float>(), (*to)["position"][axis].get<float>(),
+                    0.5f)
+            << axis;
+    }
+}
+
+TEST_F(ClientTest, UnderDevTheKeyCMakesThePlayerTheDartThrower) {
+    const fs::path dump = dir / "dev.json";
+    const RunResult run =
+        Run("--headless --dev --script '" +
+            Script(std::string(kNamingScript) +
+                   "wait-form Assets/ProjectRes/UI/UIGame.morv\nkey C\nseconds 1\ndump-state \"" +
+                   dump.string() + "\"\n")
+                .string() +
+            "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const nlohmann::json state = ReadDump(dump);
+    EXPECT_EQ(state["player"]["RoleID"], 5);
+    const nlohmann::json* player = PlayerIn(state);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ((*player)["pawn"]["model"], "Role5");
+}
+
 TEST_F(ClientTest, OutsideServerIsUsedInsteadOfTheEmbeddedOne) {
     // A server of its own, on ports the system picks: it prints its process id (the shell's,
     // kept by exec), then the two ports.
