@@ -113,7 +113,7 @@ void UIGame::OnClickDropBoom() {
 
 void UIGame::OnClickUseSkill() {
     PlayerEntity* player = PlayerData::Instance().Entity.Get();
-    if (player == nullptr || player->State() != kNormalStatus) {
+    if (player == nullptr || PlayerData::Instance().Propertys.State != kNormalStatus) {
         return;
     }
     const engine::Transform& pawn = player->GetTransform();

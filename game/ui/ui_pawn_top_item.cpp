@@ -30,6 +30,19 @@ void UIPawnTopItem::Init(PawnEntity& pawn, engine::Camera* gameCamera) {
         back->color = anchor_.own ? OwnPlateColor : PlateColor;
     }
     RefreshName(pawn.Property != nullptr ? pawn.Property->Name : std::string());
+    // The label may be destroyed before the pawn hides: the pawn holds it weakly.
+    pawn.SetTopPanel({.refreshName =
+                          [self = engine::Ref<UIPawnTopItem>(this)](const std::string& newName) {
+                              if (UIPawnTopItem* item = self.Get()) {
+                                  item->RefreshName(newName);
+                              }
+                          },
+                      .showTap =
+                          [self = engine::Ref<UIPawnTopItem>(this)](int tapType) {
+                              if (UIPawnTopItem* item = self.Get()) {
+                                  item->ShowTap(static_cast<ETap>(tapType));
+                              }
+                          }});
 }
 
 void UIPawnTopItem::RefreshName(const std::string& newName) {

@@ -106,6 +106,25 @@ TEST_F(UIPawnTopTest, ASecondGainReplacesTheFirstAndShowsForAFullSpanFromItsOwnS
     EXPECT_EQ(label->TapText(), "");
 }
 
+TEST_F(UIPawnTopTest, APawnRenamesItsLabelAndShowsItsGainsThroughItsNoticeUntilTheLabelIsGone) {
+    ASSERT_NE(form, nullptr);
+    PawnEntity* pawn = Show(5, "nil", {5.0f, 0.0f, 5.0f});
+    ASSERT_NE(pawn, nullptr);
+    UIPawnTopItem* label = LabelOf(5);
+    ASSERT_NE(label, nullptr);
+    pawn->OnPropertyChange("Name", PropertyValue(std::string("Ada")), std::nullopt);
+    EXPECT_EQ(label->pawnName->text, "Ada");
+    pawn->TopPanel().ShowTap(PawnNotice::Kill);
+    EXPECT_EQ(label->TapText(), "击杀+1");
+
+    GameEntry::UI().CloseUIForm(form->GetUIForm()->SerialId());
+    host.Frames(2);
+    EXPECT_TRUE(form->Items().empty());
+    // The pawn outlives its label: the notice must not reach the destroyed one.
+    pawn->OnPropertyChange("Name", PropertyValue(std::string("Grace")), std::nullopt);
+    pawn->TopPanel().ShowTap(PawnNotice::Speed);
+}
+
 TEST_F(UIPawnTopTest, ALabelGoesWithItsShowEvenWhenThePooledPawnComesBackForAnother) {
     ASSERT_NE(form, nullptr);
     PawnEntity* first = Show(11, "Bot1", {5.0f, 0.0f, 5.0f});

@@ -33,6 +33,8 @@ TEST_F(PropEntityTest, EveryEntryOfTheLocalPlayerAsksForTheProp) {
     ASSERT_NE(player, nullptr);
     ASSERT_NE(prop, nullptr);
     EXPECT_EQ(Shown(kProp)->EntityAssetName(), "Assets/ProjectRes/Entity/PropPower.morv");
+    // The two pawns stand on one spot, so the player's trigger has reported the touch.
+    peer.Sent();
 
     prop->OnTriggerEnter(ColliderOf(*ShownAs<PawnEntity>(20)));
     EXPECT_TRUE(peer.Sent().empty());
