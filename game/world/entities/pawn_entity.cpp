@@ -24,6 +24,7 @@
 #include "game/world/config/role_cfg_reader.h"
 #include "game/world/entities/anime_component.h"
 #include "game/world/entities/entity_id_map.h"
+#include "game/world/entities/particle_effect.h"
 #include "game/world/entities/player_entity.h"
 
 namespace {
@@ -200,6 +201,9 @@ void PawnEntity::DoSkill(const ptm::UseSkillResp& data) {
     if (!item->SkillSound.empty()) {
         SoundConfigs::PlaySound(item->SkillSound, GetGameObject().GetTransform().Position());
     }
+    if (!item->Skill.empty()) {
+        PlaySkillEffect(item->Skill);
+    }
     switch (item->Id) {
         case 2:
             PawnInvisible();
@@ -217,6 +221,28 @@ void PawnEntity::DoSkill(const ptm::UseSkillResp& data) {
         default:
             break;
     }
+}
+
+void PawnEntity::PlaySkillEffect(const std::string& effectName) {
+    GameEntry::Resource().LoadAsset(
+        AssetUtility::GetEffectAsset(effectName), framework::AssetType::Template,
+        framework::LoadAssetCallbacks{
+            [at = GetGameObject().GetTransform().Position()](
+                const std::string&, std::shared_ptr<const framework::Asset> asset, float,
+                const std::any&) {
+                engine::GameObject* effect = GameEntry::Entity().Helper().InstantiateEntity(*asset);
+                if (effect == nullptr) {
+                    return;
+                }
+                effect->GetTransform().SetPosition(at);
+                if (auto* particles = effect->GetComponent<ParticleEffect>()) {
+                    particles->Init().Play();
+                }
+            },
+            [](const std::string& assetName, framework::LoadResourceStatus,
+               const std::string& errorMessage, const std::any&) {
+                spdlog::error("skill effect '{}' failed to load: {}", assetName, errorMessage);
+            }});
 }
 
 void PawnEntity::Teleport(const engine::Vector3& target) {

@@ -92,6 +92,8 @@ public:
 
 private:
     void ApplyModel(const std::shared_ptr<const framework::Asset>& asset);
+    // The role's skill effect, played where the pawn stood when it cast.
+    void PlaySkillEffect(const std::string& effectName);
     void ReleaseModel();
     void SetBodyRendered(bool rendered);
     void Teleport(const engine::Vector3& target);

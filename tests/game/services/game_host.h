@@ -12,6 +12,7 @@
 #include "engine/audio/null_audio_backend.h"
 #include "engine/core/application.h"
 #include "engine/core/simulated_clock.h"
+#include "engine/particles/particle_components.h"
 #include "engine/physics/physics_components.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/null_renderer.h"
@@ -25,6 +26,7 @@
 #include "game/network/client/movement_components.h"
 #include "game/services/game_entry.h"
 #include "game/ui/ui_components.h"
+#include "game/world/entities/entity_components.h"
 #include "game/world/entities/pawn_components.h"
 #include "game/world/map/world_components.h"
 
@@ -90,9 +92,11 @@ private:
         engine::RegisterUiComponents(registry);
         engine::RegisterPhysicsComponents(registry);
         engine::RegisterAnimationComponents(registry);
+        engine::RegisterParticleComponents(registry);
         RegisterGameUIComponents(registry);
         RegisterMovementComponents(registry);
         RegisterGameWorldComponents(registry);
+        RegisterGameEntityComponents(registry);
         RegisterPawnComponents(registry);
         return registry;
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/world/entities/particle_effect.h"
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -185,6 +187,20 @@ TEST_F(PawnEntityTest, ARoleWithoutARowWearsNothingAndCastsNothing) {
     skill.mutable_targetpos()->set_x(8.5f);
     pawn->DoSkill(skill);
     EXPECT_EQ(pawn->GetGameObject().GetTransform().Position(), before);
+}
+
+TEST_F(PawnEntityTest, ASkillPlaysItsRolesEffectWhereThePawnStood) {
+    PawnEntity* pawn = ShowRemote(4);
+    ASSERT_NE(pawn, nullptr);
+    const engine::Vector3 at = pawn->GetGameObject().GetTransform().Position();
+    pawn->DoSkill(ptm::UseSkillResp());
+    host.Frames(2);
+    const ParticleEffect* effect = host.Scene().FindObjectOfType<ParticleEffect>();
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->GetGameObject().Name(), "SkillTeleport");
+    EXPECT_EQ(effect->GetTransform().Position(), at);
+    ASSERT_NE(effect->particle.Get(), nullptr);
+    EXPECT_TRUE(effect->particle->IsPlaying());
 }
 
 TEST_F(PawnEntityTest, TeleportMovesThePawnOnlyToARealTarget) {
