@@ -26,6 +26,7 @@
 #include "game/world/entities/entity_id_map.h"
 #include "game/world/entities/particle_effect.h"
 #include "game/world/entities/player_entity.h"
+#include "game/world/entities/skill_object.h"
 
 namespace {
 
@@ -211,6 +212,16 @@ void PawnEntity::DoSkill(const ptm::UseSkillResp& data) {
                 SetCanMove(false);
             }
             break;
+        case 3: {
+            const framework::Entity* target =
+                data.targetentityid() != 0
+                    ? EntityIDMap::GetEntity(GameEntry::Entity(), data.targetentityid())
+                    : GetEntity();
+            if (target != nullptr) {
+                ThrowHat(*target);
+            }
+            break;
+        }
         case 4: {
             const engine::Vector3 target = MsgHelper::ToVector3(data.targetpos());
             if (target != engine::Vector3(0.0f)) {
@@ -218,6 +229,9 @@ void PawnEntity::DoSkill(const ptm::UseSkillResp& data) {
             }
             break;
         }
+        case 5:
+            ThrowDarts(data.targetpos(), data.direction());
+            break;
         default:
             break;
     }
@@ -243,6 +257,29 @@ void PawnEntity::PlaySkillEffect(const std::string& effectName) {
                const std::string& errorMessage, const std::any&) {
                 spdlog::error("skill effect '{}' failed to load: {}", assetName, errorMessage);
             }});
+}
+
+SkillObject* PawnEntity::SpawnProjectile() {
+    for (SkillObject* projectile : GetGameObject().GetComponentsInChildren<SkillObject>(true)) {
+        if (!projectile->GetGameObject().ActiveSelf()) {
+            return SkillObject::Spawn(projectile->GetGameObject());
+        }
+    }
+    spdlog::warn("role {} has no projectile template", Property->RoleID);
+    return nullptr;
+}
+
+void PawnEntity::ThrowHat(const framework::Entity& e) {
+    if (SkillObject* hat = SpawnProjectile()) {
+        hat->FlyToTarget(e, 1.0f);
+    }
+}
+
+void PawnEntity::ThrowDarts(const ptm::PVector3& startPoint, const ptm::PVector3& direct) {
+    if (SkillObject* darts = SpawnProjectile()) {
+        darts->GetTransform().SetPosition(MsgHelper::ToVector3(startPoint));
+        darts->Init(this, 10.0f).Fly(8.0f, GetDirection(MsgHelper::ToVector3(direct)));
+    }
 }
 
 void PawnEntity::Teleport(const engine::Vector3& target) {

@@ -27,6 +27,7 @@ namespace engine {
 class Collider;
 class GameObject;
 }  // namespace engine
+class SkillObject;
 
 // A pawn in the area of interest: it keeps its record, wears its role's model, reacts to its
 // property changes, plays its skills and moves by its MoveComponent.
@@ -81,6 +82,8 @@ public:
     void DoSkill(const ptm::UseSkillResp& data);
     void Dead();
     void PawnInvisible();
+    void ThrowHat(const framework::Entity& e);
+    void ThrowDarts(const ptm::PVector3& startPoint, const ptm::PVector3& direct);
     void PawnVisible();
     // Snaps a yaw in degrees to one of the four grid directions.
     static engine::Vector3 GetDirection(const engine::Vector3& drt);
@@ -94,6 +97,8 @@ private:
     void ApplyModel(const std::shared_ptr<const framework::Asset>& asset);
     // The role's skill effect, played where the pawn stood when it cast.
     void PlaySkillEffect(const std::string& effectName);
+    // A copy of the inactive projectile template among the pawn's children.
+    SkillObject* SpawnProjectile();
     void ReleaseModel();
     void SetBodyRendered(bool rendered);
     void Teleport(const engine::Vector3& target);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/world/entities/particle_effect.h"
+#include "game/world/entities/skill_object.h"
 
 #include <fstream>
 #include <sstream>
@@ -201,6 +202,40 @@ TEST_F(PawnEntityTest, ASkillPlaysItsRolesEffectWhereThePawnStood) {
     EXPECT_EQ(effect->GetTransform().Position(), at);
     ASSERT_NE(effect->particle.Get(), nullptr);
     EXPECT_TRUE(effect->particle->IsPlaying());
+}
+
+TEST_F(PawnEntityTest, TheHatterThrowsAHatOntoItsTargetOrItself) {
+    PawnEntity* pawn = ShowRemote(3);
+    ASSERT_NE(pawn, nullptr);
+    pawn->DoSkill(ptm::UseSkillResp());
+    ASSERT_EQ(SkillObject::Live().size(), 1u);
+    const SkillObject* hat = SkillObject::Live().front();
+    EXPECT_EQ(hat->FlightKind(), SkillObject::Kind::Hat);
+    EXPECT_NE(&hat->GetGameObject(), &pawn->GetGameObject()) << "a copy, not the template";
+    host.Frames(90);
+    const engine::Vector3 landed = hat->GetTransform().Position();
+    const engine::Vector3 at = pawn->GetGameObject().GetTransform().Position();
+    EXPECT_NEAR(landed.x, at.x, 0.01f);
+    EXPECT_NEAR(landed.z, at.z, 0.01f);
+}
+
+TEST_F(PawnEntityTest, TheThrowerSendsDartsFromTheStartAlongTheGridDirection) {
+    PawnEntity* pawn = ShowRemote(5);
+    ASSERT_NE(pawn, nullptr);
+    ptm::UseSkillResp skill;
+    skill.mutable_targetpos()->set_x(4.5f);
+    skill.mutable_targetpos()->set_z(2.5f);
+    skill.mutable_direction()->set_y(100.0f);
+    pawn->DoSkill(skill);
+    ASSERT_EQ(SkillObject::Live().size(), 1u);
+    const SkillObject* darts = SkillObject::Live().front();
+    EXPECT_EQ(darts->FlightKind(), SkillObject::Kind::Darts);
+    EXPECT_EQ(darts->Owner(), pawn);
+    const float startX = darts->GetTransform().Position().x;
+    EXPECT_NEAR(startX, 4.5f, 0.01f);
+    host.Frames(30);
+    EXPECT_NEAR(darts->GetTransform().Position().x - startX, 4.0f, 0.2f) << "8 per second along +x";
+    EXPECT_NEAR(darts->GetTransform().Position().z, 2.5f, 0.01f);
 }
 
 TEST_F(PawnEntityTest, TeleportMovesThePawnOnlyToARealTarget) {
