@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
-#include <ranges>
 #include <typeinfo>
 
 #include <spdlog/spdlog.h>
@@ -382,8 +381,9 @@ void Scene::Unload(bool keepPersistent) {
         if (!keepPersistent || !t->GetGameObject().persistent_)
             doomed.emplace_back(t->GetGameObject());
     }
-    for (auto& ref : std::views::reverse(doomed)) {
-        if (GameObject* o = ref.Get())
+    // Newest first, with plain reverse iterators: clang 14 rejects libstdc++ 12's views.
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+        if (GameObject* o = it->Get())
             DestroyNow(*o);
     }
     if (!keepPersistent) {
