@@ -212,8 +212,13 @@ TEST_F(PawnEntityTest, TheHatterThrowsAHatOntoItsTargetOrItself) {
     const SkillObject* hat = SkillObject::Live().front();
     EXPECT_EQ(hat->FlightKind(), SkillObject::Kind::Hat);
     EXPECT_NE(&hat->GetGameObject(), &pawn->GetGameObject()) << "a copy, not the template";
-    host.Frames(90);
-    const engine::Vector3 landed = hat->GetTransform().Position();
+    // The hat is destroyed as it lands: follow it while it lives.
+    engine::Vector3 landed = hat->GetTransform().Position();
+    for (int frame = 0; frame < 90 && !SkillObject::Live().empty(); ++frame) {
+        landed = SkillObject::Live().front()->GetTransform().Position();
+        host.Frames(1);
+    }
+    EXPECT_TRUE(SkillObject::Live().empty()) << "the hat ends when it lands";
     const engine::Vector3 at = pawn->GetGameObject().GetTransform().Position();
     EXPECT_NEAR(landed.x, at.x, 0.01f);
     EXPECT_NEAR(landed.z, at.z, 0.01f);
