@@ -14,7 +14,7 @@ packages=(
   # engine: math, physics, window, text, audio, GL, fonts, screenshots
   libglm-dev libbox2d-dev libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libepoxy-dev libfontconfig-dev fonts-noto-cjk libstb-dev
-  # server: accounts, HTTP service, naming rules' Unicode table (tools/gen_unicode_table.py)
+  # server: accounts, HTTP service, naming rules' Unicode table (tools/gen_refused_code_points.py)
   libsqlite3-dev libmicrohttpd-dev unicode-data
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
