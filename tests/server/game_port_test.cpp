@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -50,6 +51,11 @@ protected:
         return p.client->WaitFor(ptm::Cmd_RankBoardResp).has_value();
     }
 
+    // Captures start where a test asks, and end after the server has stopped: its threads
+    // log until then.
+    LogCapture& CaptureLog() { return log_.emplace(); }
+
+    std::optional<LogCapture> log_;
     std::unique_ptr<Server> server_;
 };
 
@@ -140,7 +146,7 @@ TEST_F(GamePortTest, AFullTableOfVerifiedClientsRefusesNewcomersWithOneLinePerSe
     Player a = Join(*server_, "device-a");
     Player b = Join(*server_, "device-b");
     ASSERT_TRUE(a.client && b.client);
-    LogCapture log;
+    LogCapture& log = CaptureLog();
     for (int i = 0; i < 30; ++i) {
         EXPECT_TRUE(TestClient(server_->GamePort()).WaitClosed());
     }
@@ -160,7 +166,7 @@ TEST_F(GamePortTest, StartRaisesTheSoftDescriptorLimitToTheHardOne) {
     }
     limit.rlim_cur = 256;
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
-    LogCapture log;
+    LogCapture& log = CaptureLog();
     StartServer(LoopbackOptions());
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
     EXPECT_EQ(limit.rlim_cur, limit.rlim_max);
@@ -187,7 +193,7 @@ TEST_F(GamePortTest, OutOfDescriptorsTheAcceptLoopPausesAndLogsOnce) {
                                           std::filesystem::directory_iterator{}));
     limit.rlim_cur = open + 64;
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
-    LogCapture log;
+    LogCapture& log = CaptureLog();
     // Gives the descriptors and the limit back however the test ends.
     struct Filler {
         rlimit raised;
@@ -233,7 +239,7 @@ TEST_F(GamePortTest, PastTheTotalOutputBudgetTheLargestQueueIsClosed) {
     Player a = Join(*server_, "device-a");
     Player greedy = Join(*server_, "device-greedy");
     ASSERT_TRUE(a.client && greedy.client);
-    LogCapture log;
+    LogCapture& log = CaptureLog();
     FloodWithDebugRequests(*greedy.client);
     EXPECT_TRUE(greedy.client->WaitClosed());
     EXPECT_EQ(CountLines(log, "the largest output queue"), 1);
