@@ -159,7 +159,7 @@ void Connection::Finish() {
         return;
     }
     finished_ = true;
-    world_.Disconnect(session_);
+    world_.Disconnect(session_, Clock::now());
     asio::error_code ignored;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);

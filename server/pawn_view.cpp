@@ -61,13 +61,23 @@ void PawnView::Enter(Player& player, Clock::time_point now) {
     player.lastMove = now;
     player.moveLimit.Reset(player.speed);
     player.refusingMoves = false;
+    SendView(player);
+    const std::vector<std::string> self{EnterRecord(player)};
+    std::vector<Player*> watchers;
+    ForEachWatcher(player, [&](Player& other) { watchers.push_back(&other); });
+    grid_.Add(player.entityId, player.cell);
+    for (const Player* other : watchers) {
+        sessions_.SendAoi(other->session, self);
+    }
+}
 
+void PawnView::SendView(const Player& player) {
     ptm::EnterCellOk ok;
     ok.set_entityid(player.entityId);
     ok.set_mapid(kMapId);
     ok.set_mapname(std::to_string(kMapId));
-    WireHelpers::SetVector(ok.mutable_pos(), x, 0, z);
-    ok.mutable_rota();
+    WireHelpers::SetVector(ok.mutable_pos(), player.x, 0, player.z);
+    WireHelpers::SetVector(ok.mutable_rota(), 0, player.rotaY, 0);
     sessions_.Send(player.session, ptm::Cmd_EnterCellOk, ok);
 
     std::vector<std::string> inView;
@@ -78,13 +88,6 @@ void PawnView::Enter(Player& player, Clock::time_point now) {
         }
     });
     sessions_.SendAoi(player.session, inView);
-    const std::vector<std::string> self{EnterRecord(player)};
-    std::vector<Player*> watchers;
-    ForEachWatcher(player, [&](Player& other) { watchers.push_back(&other); });
-    grid_.Add(player.entityId, player.cell);
-    for (const Player* other : watchers) {
-        sessions_.SendAoi(other->session, self);
-    }
 }
 
 void PawnView::Leave(Player& player) {
@@ -193,7 +196,7 @@ Player* PawnView::NearestPawn(const Player& from, float reach, PawnState state) 
     float best = reach;
     ForEachWatcher(from, [&](Player& other) {
         const float d = std::hypot(other.x - from.x, other.z - from.z);
-        if (other.state == state && d <= best) {
+        if (other.state == state && !other.Away() && d <= best) {
             best = d;
             nearest = &other;
         }

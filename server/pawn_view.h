@@ -38,12 +38,15 @@ public:
 
     // Puts the pawn on a spawn point and exchanges views with everyone around it.
     void Enter(Player& player, Clock::time_point now);
+    // EnterCellOk at the pawn's place, then an enter record of everything in its view.
+    void SendView(const Player& player);
     void Leave(Player& player);
     // Moves a pawn and sends what came into and went out of view to both sides.
     void Relocate(Player& player, float x, float z);
     std::pair<float, float> ChooseSpawn();
 
     std::vector<std::uint64_t> PawnsOn(Cell cell) const;
+    // The nearest pawn in a state whose player is not away, or null.
     Player* NearestPawn(const Player& from, float reach, PawnState state);
 
     std::string EnterRecord(const Player& player) const;

@@ -106,6 +106,9 @@ void Pawns::SetState(Player& player, PawnState state) {
 }
 
 void Pawns::Freeze(Player& player, Clock::time_point now) {
+    if (player.Away()) {
+        return;
+    }
     player.thawAt = now + settings_.thaw;
     SetState(player, PawnState::Frozen);
 }
@@ -130,7 +133,7 @@ void Pawns::OnTouchShield(Player& player, const Message& msg) {
 
 bool Pawns::TouchShield(Player& player, Player& target) {
     if (&player == &target || !player.inWorld || !target.inWorld ||
-        player.state != PawnState::Normal || target.state != PawnState::Frozen ||
+        player.state != PawnState::Normal || target.state != PawnState::Frozen || target.Away() ||
         std::hypot(target.x - player.x, target.z - player.z) > kTouchReach) {
         return false;
     }

@@ -34,6 +34,7 @@ public:
     // The base values of the account's role, or of the first role when it names none.
     void ApplyAccountRole(Player& player);
     static void ApplyRole(Player& player, const RoleCfg& role);
+    // Leaves an away pawn as it is.
     void Freeze(Player& player, Clock::time_point now);
     void ThawDue(Clock::time_point now);
     bool TouchShield(Player& player, Player& target);

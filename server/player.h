@@ -11,6 +11,10 @@
 
 enum class PawnState : std::uint32_t { Normal = 0, Frozen = 1, Dead = 2 };
 
+// Bits of the pawn's BuffState property. Away: its player's connection is gone and the pawn
+// waits, dimmed on every client, for the player to come back within the grace period.
+inline constexpr std::uint8_t kBuffAway = 0x01;
+
 // One verified account in the world: its pawn and what the gameplay systems remember of it.
 struct Player {
     using Clock = std::chrono::steady_clock;
@@ -28,6 +32,11 @@ struct Player {
     std::uint32_t power = 0;
     std::uint32_t count = 0;
     std::uint8_t buffState = 0;
+    // When an away pawn leaves the world for good.
+    Clock::time_point awayUntil;
+    // A session that took the pawn over was sent its view unasked; its own enter request,
+    // which may cross that view on the wire, is answered once more with the view.
+    bool viewResendable = false;
     MoveLimit moveLimit;
     Clock::time_point lastMove;
     bool refusingMoves = false;
@@ -39,6 +48,9 @@ struct Player {
     Cell dartsFrom;
     Cell dartsStep;
     Clock::time_point dartsUntil;
+
+    // Nothing freezes, touches or moves an away pawn.
+    bool Away() const { return (buffState & kBuffAway) != 0; }
 };
 
 // A client repeating a refused gameplay request is logged once, until one is accepted:

@@ -31,17 +31,33 @@ std::string SessionTokens::Issue(std::uint64_t uid, Clock::time_point now) {
     Entry& entry = tokens_[uid];
     entry.token = RandomToken();
     entry.expiry = now + lifetime_;
+    entry.held = false;
     return entry.token;
 }
 
 bool SessionTokens::Check(std::uint64_t uid, std::string_view token, Clock::time_point now) const {
     const auto it = tokens_.find(uid);
-    if (it == tokens_.end() || now >= it->second.expiry) {
+    if (it == tokens_.end() || (!it->second.held && now >= it->second.expiry)) {
         return false;
     }
     return ConstantTimeEquals(it->second.token, token);
 }
 
+void SessionTokens::Hold(std::uint64_t uid) {
+    if (const auto it = tokens_.find(uid); it != tokens_.end()) {
+        it->second.held = true;
+    }
+}
+
+void SessionTokens::Release(std::uint64_t uid, Clock::time_point expiry) {
+    if (const auto it = tokens_.find(uid); it != tokens_.end() && it->second.held) {
+        it->second.held = false;
+        it->second.expiry = expiry;
+    }
+}
+
 void SessionTokens::DropExpired(Clock::time_point now) {
-    std::erase_if(tokens_, [now](const auto& item) { return now >= item.second.expiry; });
+    std::erase_if(tokens_, [now](const auto& item) {
+        return !item.second.held && now >= item.second.expiry;
+    });
 }

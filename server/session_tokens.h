@@ -17,6 +17,10 @@ public:
     // A fresh token for uid; any earlier token of uid stops being valid.
     std::string Issue(std::uint64_t uid, Clock::time_point now);
     bool Check(std::uint64_t uid, std::string_view token, Clock::time_point now) const;
+    // The token of uid does not expire while its session stays verified and connected.
+    void Hold(std::uint64_t uid);
+    // The held token of uid (one issued since is left alone) expires at a given time.
+    void Release(std::uint64_t uid, Clock::time_point expiry);
     void DropExpired(Clock::time_point now);
 
     std::size_t Size() const { return tokens_.size(); }
@@ -25,6 +29,7 @@ private:
     struct Entry {
         std::string token;
         Clock::time_point expiry;
+        bool held = false;
     };
     Clock::duration lifetime_;
     std::unordered_map<std::uint64_t, Entry> tokens_;

@@ -27,6 +27,9 @@ std::string TodayUtc() {
     return text;
 }
 
+// The Type of a ClientVertifySucceedRet whose session took over an existing pawn.
+constexpr std::uint32_t kVerifyResumed = 1;
+
 // Outside text in a log line: short, and without control characters.
 std::string Printable(std::string_view text) {
     std::string out;
@@ -84,11 +87,44 @@ World::SessionId World::Connect(IPlayerLink& link) {
     return sessions_.Connect(link);
 }
 
-void World::Disconnect(SessionId session) {
-    if (!sessions_.Contains(session)) {
+void World::Disconnect(SessionId session, Clock::time_point now) {
+    Player* player = view_.Find(sessions_.Remove(session));
+    if (player == nullptr) {
         return;
     }
-    view_.Erase(sessions_.Remove(session));
+    const Clock::time_point until = now + settings_.grace;
+    tokens_.Release(player->account.DBID, until);
+    if (settings_.grace <= Clock::duration::zero()) {
+        view_.Erase(player->entityId);
+        return;
+    }
+    player->session = 0;
+    player->awayUntil = until;
+    SetAway(*player, true);
+    spdlog::info("entity {} away: UID {} may come back within {} ms", player->entityId,
+                 player->account.DBID,
+                 std::chrono::duration_cast<std::chrono::milliseconds>(settings_.grace).count());
+}
+
+void World::SetAway(Player& player, bool away) {
+    player.buffState = away ? player.buffState | kBuffAway : player.buffState & ~kBuffAway;
+    PropertyWriter writer;
+    writer.AddInt8("BuffState", player.buffState);
+    relay_.BroadcastProps(player, writer);
+}
+
+void World::DropAwayPawns(Clock::time_point now) {
+    std::vector<std::uint64_t> gone;
+    for (const auto& [id, player] : view_.Players()) {
+        if (player.Away() && now >= player.awayUntil) {
+            gone.push_back(id);
+        }
+    }
+    for (const std::uint64_t id : gone) {
+        spdlog::info("entity {} left: UID {} did not come back in time", id,
+                     view_.Find(id)->account.DBID);
+        view_.Erase(id);
+    }
 }
 
 void World::OnPacket(SessionId session, const ProtoPacket& packet, Clock::time_point now) {
@@ -158,6 +194,7 @@ void World::OnPacket(SessionId session, const ProtoPacket& packet, Clock::time_p
 
 void World::Tick(Clock::time_point now) {
     tokens_.DropExpired(now);
+    DropAwayPawns(now);
     bombs_.ExplodeDue(now);
     pawns_.ThawDue(now);
     bombs_.RaiseBlocks(now);
@@ -171,13 +208,14 @@ void World::OnVerify(SessionId session, const Message& msg, Clock::time_point no
                                      std::to_string(req != nullptr ? req->uid() : 0));
         return;
     }
+    if (Player* existing = view_.Find(view_.EntityOfAccount(req->uid())); existing != nullptr) {
+        TakeOver(session, *existing, *req, now);
+        return;
+    }
     std::optional<Account> account = store_.Get(req->uid());
     if (!account) {
         sessions_.Close(session, "no account for UID " + std::to_string(req->uid()));
         return;
-    }
-    if (const std::uint64_t previous = view_.EntityOfAccount(account->DBID); previous != 0) {
-        sessions_.Close(view_.Find(previous)->session, "the account logged in again");
     }
     Player& player = view_.Create(session, std::move(*account));
     if (player.account.AdDay != TodayUtc()) {
@@ -185,14 +223,47 @@ void World::OnVerify(SessionId session, const Message& msg, Clock::time_point no
     }
     pawns_.ApplyAccountRole(player);
     sessions_.Bind(session, player.entityId);
+    tokens_.Hold(player.account.DBID);
     spdlog::info("session {} verified: UID {}, entity {}", session, player.account.DBID,
                  player.entityId);
+    SendVerified(player, req->source(), false);
+}
 
+void World::TakeOver(SessionId session, Player& player, const ptm::ClientVertifyReq& req,
+                     Clock::time_point now) {
+    if (player.session != 0) {
+        // Unbound first: the old connection's close must not send the pawn away.
+        sessions_.Bind(player.session, 0);
+        sessions_.Close(player.session, "replaced by a newer connection");
+    }
+    player.session = session;
+    sessions_.Bind(session, player.entityId);
+    tokens_.Hold(player.account.DBID);
+    const bool wasAway = player.Away();
+    player.buffState &= static_cast<std::uint8_t>(~kBuffAway);
+    player.lastMove = now;
+    player.moveLimit.Reset(player.speed);
+    player.refusingMoves = false;
+    player.refusingRequests = false;
+    spdlog::info("session {} verified: UID {}, entity {} taken {}", session, req.uid(),
+                 player.entityId, wasAway ? "back from its grace period" : "from an older session");
+    SendVerified(player, req.source(), true);
+    if (player.inWorld) {
+        view_.SendView(player);
+        player.viewResendable = true;
+    }
+    if (wasAway) {
+        SetAway(player, false);
+    }
+}
+
+void World::SendVerified(const Player& player, std::uint32_t source, bool resumed) {
     ptm::ClientVertifySucceedRet ret;
-    ret.set_source(req->source());
+    ret.set_source(source);
     ret.set_uid(player.account.DBID);
     ret.set_sourceid(player.entityId);
-    sessions_.Send(session, ptm::Cmd_ClientVertifySucceedRet, ret);
+    ret.set_type(resumed ? kVerifyResumed : 0);
+    sessions_.Send(player.session, ptm::Cmd_ClientVertifySucceedRet, ret);
 
     PropertyWriter writer;
     PawnView::WriteAllProperties(player, writer);
@@ -201,7 +272,7 @@ void World::OnVerify(SessionId session, const Message& msg, Clock::time_point no
     props.set_entitydbid(player.account.DBID);
     props.set_num(writer.Num());
     props.set_data(writer.Data());
-    sessions_.Send(session, ptm::Cmd_MRolePropsSyncClient, props);
+    sessions_.Send(player.session, ptm::Cmd_MRolePropsSyncClient, props);
 }
 
 void World::OnCheckVersion(Player& player, const Message& msg) {
@@ -249,6 +320,11 @@ void World::OnSetPlayerName(Player& player, const Message& msg) {
 }
 
 void World::OnEnterCell(Player& player, Clock::time_point now) {
+    if (player.inWorld && player.viewResendable) {
+        player.viewResendable = false;
+        view_.SendView(player);
+        return;
+    }
     if (player.inWorld) {
         sessions_.Close(player.session, "entered the world twice");
         return;

@@ -12,6 +12,7 @@
 #include "game/network/proto_packet.h"
 #include "game/world/config/map_cfg.h"
 #include "game/world/config/role_cfg_reader.h"
+#include "ptm/baseMsg.pb.h"
 #include "server/account_store.h"
 #include "server/bombs.h"
 #include "server/bots.h"
@@ -54,8 +55,8 @@ public:
     }
 
     SessionId Connect(IPlayerLink& link);
-    // The connection is gone: its pawn leaves everyone's view.
-    void Disconnect(SessionId session);
+    // The connection is gone: its pawn waits out the grace period, away, then leaves.
+    void Disconnect(SessionId session, Clock::time_point now);
     void OnPacket(SessionId session, const ProtoPacket& packet, Clock::time_point now);
     void Tick(Clock::time_point now);
     bool IsVerified(SessionId session) const { return sessions_.EntityOf(session) != 0; }
@@ -64,6 +65,14 @@ public:
 
 private:
     void OnVerify(SessionId session, const google::protobuf::Message& msg, Clock::time_point now);
+    // The session takes over the account's existing pawn: back from its grace period, or
+    // from an older connection that is then closed.
+    void TakeOver(SessionId session, Player& player, const ptm::ClientVertifyReq& req,
+                  Clock::time_point now);
+    void SendVerified(const Player& player, std::uint32_t source, bool resumed);
+    void SetAway(Player& player, bool away);
+    // Away pawns whose grace period is over leave the world.
+    void DropAwayPawns(Clock::time_point now);
     void OnCheckVersion(Player& player, const google::protobuf::Message& msg);
     void OnSetPlayerName(Player& player, const google::protobuf::Message& msg);
     void OnEnterCell(Player& player, Clock::time_point now);

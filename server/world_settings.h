@@ -22,6 +22,9 @@ struct WorldSettings {
     bool dev = false;
     float aoiDist = 16.0f;
     std::chrono::steady_clock::duration tokenLifetime = std::chrono::minutes(10);
+    // How long the pawn of a closed connection waits for its player to verify again; zero
+    // takes it out of the world at once.
+    std::chrono::steady_clock::duration grace = std::chrono::seconds(30);
     // Gameplay timings, settable for tests and tuning.
     std::chrono::steady_clock::duration fuse = std::chrono::milliseconds(2500);
     std::chrono::steady_clock::duration thaw = std::chrono::seconds(5);

@@ -64,6 +64,12 @@ int main(int argc, char** argv) {
     app.add_option("--block-respawn", blockRespawn, "seconds before a destroyed block stands again")
         ->capture_default_str()
         ->check(CLI::Range(0.1, 3600.0));
+    double grace = 30.0;
+    app.add_option("--grace", grace,
+                   "seconds a disconnected player's pawn waits for the player to come back; 0 "
+                   "removes it at once")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 3600.0));
     double verifyTimeout = 10.0;
     std::size_t maxQueuedMb = options.game.maxQueuedBytes / (1024 * 1024);
     app.add_option("--verify-timeout", verifyTimeout,
@@ -94,6 +100,7 @@ int main(int argc, char** argv) {
     options.world.fuse = seconds(fuse);
     options.world.thaw = seconds(thaw);
     options.world.blockRespawn = seconds(blockRespawn);
+    options.world.grace = seconds(grace);
     options.game.verifyTimeout = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::duration<double>(verifyTimeout));
     options.game.maxQueuedBytes = maxQueuedMb * 1024 * 1024;

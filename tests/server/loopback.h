@@ -4,9 +4,14 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "ptm/baseMsg.pb.h"
 #include "ptm/cmd.pb.h"
@@ -25,16 +30,24 @@ inline ServerOptions LoopbackOptions() {
     return options;
 }
 
+// What the HTTP login hands out.
+struct Login {
+    std::uint64_t uid = 0;
+    std::string token;
+};
+
 struct Player {
     std::unique_ptr<TestClient> client;
     std::uint64_t entity = 0;
     std::map<std::string, std::string> props;
+    Login login;
+    // The Type of the verification's answer: 1 when the session took over an existing pawn.
+    std::uint32_t verifyType = 0;
 };
 
-// Status, login over HTTP, then verification on the game port.
-inline Player Join(const Server& server, const std::string& device) {
-    Player p;
-    httplib::Client http("127.0.0.1", server.HttpPort());
+// Status, then login over HTTP.
+inline Login LogIn(std::uint16_t httpPort, const std::string& device) {
+    httplib::Client http("127.0.0.1", httpPort);
     http.set_read_timeout(5, 0);
     const auto status = http.Post("/srvstatus", "", "application/json");
     EXPECT_TRUE(status && status->status == 200);
@@ -43,15 +56,26 @@ inline Player Join(const Server& server, const std::string& device) {
         "application/json");
     EXPECT_TRUE(login && login->status == 200);
     if (!login || login->status != 200) {
-        return p;
+        return {};
     }
     const nlohmann::json reply = nlohmann::json::parse(login->body);
-    p.client = std::make_unique<TestClient>(server.GamePort());
+    return {reply.at("UID").get<std::uint64_t>(), reply.at("Token").get<std::string>()};
+}
+
+// A new game connection that proves the login; entity stays 0 when the server refuses it.
+inline Player Verify(std::uint16_t gamePort, const Login& login) {
+    Player p;
+    p.login = login;
+    p.client = std::make_unique<TestClient>(gamePort);
     ptm::ClientVertifyReq verify;
-    verify.set_uid(reply.at("UID").get<std::uint64_t>());
-    verify.set_token(reply.at("Token").get<std::string>());
+    verify.set_uid(login.uid);
+    verify.set_token(login.token);
     p.client->Send(ptm::Cmd_ClientVertifyReq, verify);
-    EXPECT_TRUE(p.client->WaitFor(ptm::Cmd_ClientVertifySucceedRet));
+    const auto ret = p.client->WaitFor(ptm::Cmd_ClientVertifySucceedRet);
+    if (!ret) {
+        return p;
+    }
+    p.verifyType = ret->As<ptm::ClientVertifySucceedRet>().type();
     const auto props = p.client->WaitFor(ptm::Cmd_MRolePropsSyncClient);
     EXPECT_TRUE(props);
     if (props) {
@@ -60,6 +84,69 @@ inline Player Join(const Server& server, const std::string& device) {
         p.props = ReadPawnProperties(msg.num(), msg.data());
     }
     return p;
+}
+
+// Status, login over HTTP, then verification on the game port.
+inline Player Join(const Server& server, const std::string& device) {
+    const Login login = LogIn(server.HttpPort(), device);
+    if (login.token.empty()) {
+        return {};
+    }
+    Player p = Verify(server.GamePort(), login);
+    EXPECT_NE(p.entity, 0u);
+    return p;
+}
+
+// Whether a property update of the entity sets the property to the value.
+inline bool SetsProperty(const Received& r, std::uint64_t entity, const std::string& name,
+                         const std::string& value) {
+    const auto& sync = r.As<ptm::PropsSyncClient>();
+    if (sync.entityid() != entity) {
+        return false;
+    }
+    const auto props = ReadPawnProperties(sync.num(), sync.data());
+    const auto it = props.find(name);
+    return it != props.end() && it->second == value;
+}
+
+inline bool SetsState(const Received& r, std::uint64_t entity, std::uint32_t state) {
+    return SetsProperty(r, entity, "State", std::to_string(state));
+}
+
+// Walks in straight steps that the server's speed check accepts: a burst, then 4.4 units/s.
+inline void WalkTo(TestClient& client, float& x, float& z, float toX, float toZ) {
+    int step = 0;
+    while (std::hypot(toX - x, toZ - z) > 1e-4f) {
+        const float d = std::hypot(toX - x, toZ - z);
+        const float t = std::min(1.0f, 0.22f / d);
+        x += (toX - x) * t;
+        z += (toZ - z) * t;
+        ptm::MoveReq move;
+        move.mutable_pos()->set_x(x);
+        move.mutable_pos()->set_z(z);
+        client.Send(ptm::Cmd_MoveReq, move);
+        if (++step > 15) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+}
+
+// An asset folder (ProjectRes/Config below it) with the shipped roles on a map with the
+// shipped spawn points and no blocks, so that pawns can walk straight between any two points.
+inline std::filesystem::path OpenMapAssets() {
+    const std::filesystem::path assets = std::filesystem::path(testing::TempDir()) / "open_map";
+    const std::filesystem::path folder = assets / "ProjectRes" / "Config";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(
+        std::filesystem::path(LoopbackOptions().configFolder) / "RoleCfg.bytes",
+        folder / "RoleCfg.bytes", std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(folder / "MapCfg.bytes") << R"([{"Id":1,"Width":96,"Height":96,
+        "SpawnPoint":[{"X":3,"Y":3},{"X":19,"Y":3},{"X":35,"Y":3}]}])";
+    return assets;
+}
+
+inline std::string OpenMapConfig() {
+    return (OpenMapAssets() / "ProjectRes" / "Config").string();
 }
 
 // Request budgets out of the way, so that only the output queue bounds a flood.

@@ -94,11 +94,14 @@ TEST_F(PawnViewTest, ACrowdedViewArrivesInSeveralBoundedMessages) {
 }
 
 TEST_F(PawnViewTest, DisconnectSendsLeaveToWatchersOnly) {
+    WorldSettings settings;
+    settings.grace = Clock::duration::zero();
+    Build(settings);
     Client& a = Enter("device-a");
     Client& b = Enter("device-b");
     Walk(b, 20.5f, 8.5f);
     a.link.Take();
-    world_->Disconnect(b.session);
+    world_->Disconnect(b.session, now_);
     EXPECT_EQ(AoiOf(a.link.Take()),
               (std::vector<std::pair<bool, std::uint64_t>>{{false, b.entity}}));
     EXPECT_EQ(world_->PlayerCount(), 1u);

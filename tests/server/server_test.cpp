@@ -30,7 +30,10 @@ bool HasRecord(const Received& r, bool enter, std::uint64_t entity) {
 }
 
 TEST(ServerLoopback, TwoClientsSeeEachOtherEnterMoveAndLeave) {
-    Server server(LoopbackOptions());
+    ServerOptions options = LoopbackOptions();
+    // Without a grace period a closed connection's pawn leaves at once.
+    options.world.grace = std::chrono::seconds(0);
+    Server server(options);
     ASSERT_TRUE(server.Start());
     Player a = Join(server, "device-a");
     Player b = Join(server, "device-b");
@@ -88,48 +91,6 @@ TEST(ServerLoopback, TwoClientsSeeEachOtherEnterMoveAndLeave) {
     EXPECT_TRUE(a.client->WaitFor(
         ptm::Cmd_EntityAOIS, [&](const Received& r) { return HasRecord(r, false, b.entity); }));
     server.Stop();
-}
-
-// Whether a property update of the entity sets State to the value.
-bool SetsState(const Received& r, std::uint64_t entity, std::uint32_t state) {
-    const auto& sync = r.As<ptm::PropsSyncClient>();
-    if (sync.entityid() != entity) {
-        return false;
-    }
-    const auto props = ReadPawnProperties(sync.num(), sync.data());
-    const auto it = props.find("State");
-    return it != props.end() && it->second == std::to_string(state);
-}
-
-// Walks in straight steps that the server's speed check accepts: a burst, then 4.4 units/s.
-void WalkTo(TestClient& client, float& x, float& z, float toX, float toZ) {
-    int step = 0;
-    while (std::hypot(toX - x, toZ - z) > 1e-4f) {
-        const float d = std::hypot(toX - x, toZ - z);
-        const float t = std::min(1.0f, 0.22f / d);
-        x += (toX - x) * t;
-        z += (toZ - z) * t;
-        ptm::MoveReq move;
-        move.mutable_pos()->set_x(x);
-        move.mutable_pos()->set_z(z);
-        client.Send(ptm::Cmd_MoveReq, move);
-        if (++step > 15) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-}
-
-// The shipped roles on a map with the shipped spawn points and no blocks, so that pawns can
-// walk straight between any two points.
-std::string OpenMapConfig() {
-    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "open_map";
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(
-        std::filesystem::path(LoopbackOptions().configFolder) / "RoleCfg.bytes",
-        folder / "RoleCfg.bytes", std::filesystem::copy_options::overwrite_existing);
-    std::ofstream(folder / "MapCfg.bytes") << R"([{"Id":1,"Width":96,"Height":96,
-        "SpawnPoint":[{"X":3,"Y":3},{"X":19,"Y":3},{"X":35,"Y":3}]}])";
-    return folder.string();
 }
 
 TEST(ServerLoopback, ABombFreezesAPawnThatIsTouchedDiesAndRelives) {

@@ -100,7 +100,7 @@ TEST_F(WorldTest, AnyRequestBeforeVerificationCloses) {
             now_);
         EXPECT_TRUE(link.bytes.empty()) << id;
         EXPECT_FALSE(link.closed.empty()) << id;
-        world_->Disconnect(session);
+        world_->Disconnect(session, now_);
     }
 }
 
