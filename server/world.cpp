@@ -231,7 +231,11 @@ void World::OnVerify(SessionId session, const Message& msg, Clock::time_point no
 
 void World::TakeOver(SessionId session, Player& player, const ptm::ClientVertifyReq& req,
                      Clock::time_point now) {
-    if (player.session != 0) {
+    const bool wasAway = player.Away();
+    if (wasAway) {
+        // Told while the pawn has no session: its own client learns it from the verification.
+        SetAway(player, false);
+    } else {
         // Unbound first: the old connection's close must not send the pawn away.
         sessions_.Bind(player.session, 0);
         sessions_.Close(player.session, "replaced by a newer connection");
@@ -239,8 +243,6 @@ void World::TakeOver(SessionId session, Player& player, const ptm::ClientVertify
     player.session = session;
     sessions_.Bind(session, player.entityId);
     tokens_.Hold(player.account.DBID);
-    const bool wasAway = player.Away();
-    player.buffState &= static_cast<std::uint8_t>(~kBuffAway);
     player.lastMove = now;
     player.moveLimit.Reset(player.speed);
     player.refusingMoves = false;
@@ -251,9 +253,6 @@ void World::TakeOver(SessionId session, Player& player, const ptm::ClientVertify
     if (player.inWorld) {
         view_.SendView(player);
         player.viewResendable = true;
-    }
-    if (wasAway) {
-        SetAway(player, false);
     }
 }
 

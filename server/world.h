@@ -70,6 +70,7 @@ private:
     void TakeOver(SessionId session, Player& player, const ptm::ClientVertifyReq& req,
                   Clock::time_point now);
     void SendVerified(const Player& player, std::uint32_t source, bool resumed);
+    // Sets or clears the away bit and tells the pawn's watchers (and its session, if any).
     void SetAway(Player& player, bool away);
     // Away pawns whose grace period is over leave the world.
     void DropAwayPawns(Clock::time_point now);
