@@ -157,6 +157,8 @@ void World::OnPacket(SessionId session, const ProtoPacket& packet, Clock::time_p
     Player& player = *view_.Find(entityId);
     switch (id) {
         case ptm::Cmd_HeartBeat:
+            // Echoed: a client hears a silent link as stalled even where nothing else flows.
+            sessions_.Send(session, ptm::Cmd_HeartBeat, ptm::HeartBeat());
             return;
         case ptm::Cmd_CheckGameVersionReq:
             return OnCheckVersion(player, msg);

@@ -191,6 +191,11 @@ TEST(ServerLoopback, SilentConnectionsAreClosedAndHeartbeatsKeepThemOpen) {
     EXPECT_TRUE(silent.WaitClosed());
     a.client->Send(ptm::Cmd_RankBoardReq, ptm::RankBoardReq());
     EXPECT_TRUE(a.client->WaitFor(ptm::Cmd_RankBoardResp));
+    // A verified client hears each heartbeat echoed.
+    for (int i = 0; i < 3; ++i) {
+        a.client->Send(ptm::Cmd_HeartBeat, ptm::HeartBeat());
+        EXPECT_TRUE(a.client->WaitFor(ptm::Cmd_HeartBeat)) << i;
+    }
 }
 
 TEST(ServerLoopback, HttpAnswersStatusAndRefusesBadLogins) {
