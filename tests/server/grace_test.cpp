@@ -54,6 +54,8 @@ struct TokenCase {
     const char* label;
     // From the cut to the new verification.
     milliseconds after;
+    // Otherwise one that differs in its last digit.
+    bool rightToken;
     bool resumed;
 };
 
@@ -72,7 +74,11 @@ TEST_P(GraceToken, TheTokenOutlivesItsConnectionByTheGracePeriodOnly) {
     first.link.Take();
     Cut(first);
     Advance(c.after);
-    Client& again = Prove(login->UID, login->Token);
+    std::string token = login->Token;
+    if (!c.rightToken) {
+        token.back() = token.back() == '0' ? '1' : '0';
+    }
+    Client& again = Prove(login->UID, token);
     const std::vector<Received> replies = again.link.Take();
     if (c.resumed) {
         ASSERT_FALSE(replies.empty());
@@ -81,15 +87,17 @@ TEST_P(GraceToken, TheTokenOutlivesItsConnectionByTheGracePeriodOnly) {
     } else {
         EXPECT_TRUE(replies.empty());
         EXPECT_EQ(again.link.closed, "verification refused for UID " + std::to_string(login->UID));
-        EXPECT_EQ(world_->PlayerCount(), 0u);
+        // A wrong token leaves the pawn waiting for the right one.
+        EXPECT_EQ(world_->PlayerCount(), c.rightToken ? 0u : 1u);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GraceToken,
-    testing::Values(TokenCase{"just_within_the_grace", milliseconds(29999), true},
-                    TokenCase{"at_the_end_of_the_grace", milliseconds(30000), false},
-                    TokenCase{"long_after", milliseconds(600000), false}),
+    testing::Values(TokenCase{"just_within_the_grace", milliseconds(29999), true, true},
+                    TokenCase{"a_wrong_token_within_the_grace", milliseconds(1000), false, false},
+                    TokenCase{"at_the_end_of_the_grace", milliseconds(30000), true, false},
+                    TokenCase{"long_after", milliseconds(600000), true, false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(GraceTest, ALiveSessionKeepsItsTokenPastTheLoginLifetimeForTheNewestConnection) {
