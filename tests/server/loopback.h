@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "ptm/baseMsg.pb.h"
 #include "ptm/cmd.pb.h"
 #include "server/server.h"
@@ -133,8 +135,10 @@ inline void WalkTo(TestClient& client, float& x, float& z, float toX, float toZ)
 
 // An asset folder (ProjectRes/Config below it) with the shipped roles on a map with the
 // shipped spawn points and no blocks, so that pawns can walk straight between any two points.
+// One folder per process: tests running side by side would read each other's half-written files.
 inline std::filesystem::path OpenMapAssets() {
-    const std::filesystem::path assets = std::filesystem::path(testing::TempDir()) / "open_map";
+    const std::filesystem::path assets =
+        std::filesystem::path(testing::TempDir()) / ("open_map-" + std::to_string(::getpid()));
     const std::filesystem::path folder = assets / "ProjectRes" / "Config";
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(
