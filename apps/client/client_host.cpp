@@ -9,6 +9,7 @@
 #include "engine/particles/particle_components.h"
 #include "engine/physics/physics_components.h"
 #include "engine/ui/ui_components.h"
+#include "framework/ads/simulated_advert_screen.h"
 #include "game/network/client/movement_components.h"
 #include "game/ui/ui_components.h"
 #include "game/world/entities/entity_components.h"
@@ -95,6 +96,9 @@ ClientHost::ClientHost(const ClientOptions& options, std::shared_ptr<framework::
     app_.services().Provide<framework::AdsBackend>(&ads_);
     if (!options.showroom)
         launcher_.AddDumpSections(dump_);
+    // Headless adverts play unattended and unseen.
+    if (sdl_ && !options.showroom)
+        framework::SimulatedAdvertScreen::Create(scene_, ads_);
     if (options.language) {
         framework_.Settings().SetString("Setting.Language", *options.language);
     }

@@ -134,7 +134,14 @@ int main(int argc, char** argv) {
     cli.add_option("--log-level", logLevelName, "console log level (default info)")
         ->check(CLI::IsMember(kLogLevels));
     bool dev = false;
-    cli.add_flag("--dev", dev, "development keys and commands; the embedded server takes them too");
+    auto* devFlag = cli.add_flag(
+        "--dev", dev, "development keys and commands; the embedded server takes them too");
+    std::string screenshotDir;
+    cli.add_option("--screenshot-dir", screenshotDir,
+                   "where the screenshot key T saves under --dev (default: a blastgrid folder in "
+                   "the user's pictures folder)")
+        ->needs(devFlag)
+        ->excludes("--demo");
     std::optional<std::string> recordMoves;
     cli.add_option("--record-moves", recordMoves,
                    "write every received MoveUpdate with its arrival time to FILE")
@@ -159,10 +166,15 @@ int main(int argc, char** argv) {
     std::string adsResult = "finished";
     double adsSeconds = framework::SimulatedAdsBackend::Options{}.showSeconds;
     cli.add_option("--ads-result", adsResult,
-                   "how the simulated adverts end: finished, skipped, failed or never-ready")
+                   "how the simulated adverts end: finished, skipped, failed or never-ready "
+                   "(default finished). Headless, adverts always play unattended; windowed, "
+                   "without this option a person watches and ends each advert with Skip or, "
+                   "once it has run, Close, and with it the advert plays unattended to the "
+                   "end given")
         ->check(CLI::IsMember({"finished", "skipped", "failed", "never-ready"}))
         ->excludes("--demo");
-    cli.add_option("--ads-seconds", adsSeconds, "how long a simulated advert runs")
+    cli.add_option("--ads-seconds", adsSeconds,
+                   "how long a simulated advert runs before it ends or offers Close (default 5)")
         ->check(CLI::Range(0.0, 600.0))
         ->excludes("--demo");
     CLI11_PARSE(cli, argc, argv);
@@ -215,6 +227,7 @@ int main(int argc, char** argv) {
     }
     options.build = *build;
     options.build.devMode = dev;
+    options.build.screenshotDir = screenshotDir;
     // Declared before the client so that it outlives the client's connection.
     std::unique_ptr<EmbeddedServer> embedded;
     if (server) {
@@ -275,6 +288,8 @@ int main(int argc, char** argv) {
         options.windowed = windowed;
     options.ads.outcome = *framework::SimulatedAdsBackend::ParseOutcome(adsResult);
     options.ads.showSeconds = adsSeconds;
+    // A window has someone to press Skip or Close, unless the end is forced.
+    options.ads.watched = !headless && cli.count("--ads-result") == 0;
 
     ClientHost host(options, recorder);
     if (!host.Ok())

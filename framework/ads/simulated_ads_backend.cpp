@@ -144,6 +144,11 @@ double SimulatedAdsBackend::SecondsLeft() const {
     return std::max(0.0, showEnd_ - now_);
 }
 
+bool SimulatedAdsBackend::AwaitingClose() const {
+    std::lock_guard lock(mutex_);
+    return showing_.has_value() && awaitingClose_;
+}
+
 void SimulatedAdsBackend::Skip() {
     std::lock_guard lock(mutex_);
     if (showing_ && !awaitingClose_) {

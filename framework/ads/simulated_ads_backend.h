@@ -54,6 +54,8 @@ public:
     // The show on screen, if any, and its seconds left (0 once it waits for Close).
     std::optional<std::string> Showing() const;
     double SecondsLeft() const;
+    // The show on screen has run and waits for a person's Close.
+    bool AwaitingClose() const;
     // A person's buttons on the advert; ignored when they do not apply.
     void Skip();
     void Close();

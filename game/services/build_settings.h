@@ -23,6 +23,9 @@ struct BuildSettings {
     std::chrono::milliseconds loginTimeout{5000};
     // Development keys and commands (--dev); never read from the file.
     bool devMode = false;
+    // Where the screenshot key saves (--screenshot-dir); empty: the user's pictures folder's
+    // "blastgrid". Never read from the file.
+    std::filesystem::path screenshotDir;
 
     // Keys that are absent keep their defaults; nothing, with the reason, when the file
     // cannot be read or a value has the wrong type.

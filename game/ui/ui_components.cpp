@@ -3,8 +3,10 @@
 #include "game/services/game_entry.h"
 #include "game/ui/camera_follower.h"
 #include "game/ui/cd_component.h"
+#include "game/ui/debug_aoi.h"
 #include "game/ui/joystick.h"
 #include "game/ui/monetizatio_utility.h"
+#include "game/ui/take_photo_in_game.h"
 #include "game/ui/ui_drag_panel.h"
 #include "game/ui/ui_game.h"
 #include "game/ui/ui_loading.h"
@@ -62,6 +64,8 @@ void RegisterGameUIComponents(engine::ComponentRegistry& registry) {
         .Field("rewardedPlacementId", &MonetizatioUtility::rewardedPlacementId)
         .Field("bannerPlacementId", &MonetizatioUtility::bannerPlacementId)
         .Field("placementId", &MonetizatioUtility::placementId);
+    registry.Register<DebugAOI>("DebugAOI");
+    registry.Register<TakePhotoInGame>("TakePhotoInGame");
     registry.Register<UIDragPanel>("UIDragPanel").Field("zeroPivot", &UIDragPanel::zeroPivot);
     registry.Register<Joystick>("Joystick")
         .Reference("followerTran", &Joystick::followerTran)

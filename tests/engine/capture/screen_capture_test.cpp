@@ -5,7 +5,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/render/null_renderer.h"
 #include "engine/render/null_window.h"
@@ -66,6 +70,31 @@ TEST_F(ScreenCaptureTest, HeadlessFramesCannotBeSavedAndSaySo) {
     saved.reset();
     app.Tick();
     EXPECT_FALSE(saved.has_value()) << "one request, one frame";
+}
+
+// Each capture lands in a new file: the name asked for, then numbered ones; nothing that is
+// there already is replaced, and a folder that cannot be written fails at once.
+TEST(ScreenCaptureNewFileTest, TakenNamesGetNumberedAndNothingIsReplaced) {
+    const fs::path folder = fs::temp_directory_path() / ("capture-new-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "shot.png") << "kept";
+    const Bitmap image{1, 1, {1, 2, 3, 255}};
+    std::string error;
+    const std::vector<std::string> expected = {"shot-1.png", "shot-2.png"};
+    for (const std::string& name : expected) {
+        const std::optional<fs::path> written =
+            ScreenCapture::WriteNewPng(folder, "shot.png", image, error);
+        ASSERT_TRUE(written.has_value()) << error;
+        EXPECT_EQ(written->filename(), name);
+        EXPECT_GT(fs::file_size(*written), 0u);
+    }
+    std::ifstream kept(folder / "shot.png");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+
+    EXPECT_FALSE(ScreenCapture::WriteNewPng(folder / "missing", "shot.png", image, error));
+    EXPECT_NE(error.find("missing/shot.png"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(folder / "missing" / "shot-1.png"));
+    fs::remove_all(folder);
 }
 
 }  // namespace
