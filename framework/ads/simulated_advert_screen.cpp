@@ -94,7 +94,7 @@ SimulatedAdvertScreen& SimulatedAdvertScreen::Create(engine::Scene& scene,
         AdvertWidget(scene, card.GetTransform(), "Placement", {{0.5f, 0.5f}, {0, -60}, {680, 50}}),
         font, 26, "");
 
-    const AdvertPlace corner{{1.0f, 1.0f}, {-40.0f, -30.0f}, {220.0f, 64.0f}};
+    const AdvertPlace corner{{1.0f, 1.0f}, {-40.0f, -30.0f}, {260.0f, 64.0f}};
     engine::GameObject& countdown = AdvertWidget(scene, top, "Countdown", corner);
     engine::Text& countdownText = AdvertLabel(countdown, font, 30, "");
     engine::GameObject& skip =
@@ -133,7 +133,8 @@ void SimulatedAdvertScreen::Update() {
         text->text = *showing;
     }
     if (engine::Text* text = countdownText_.Get()) {
-        text->text = fmt::format("{} s", static_cast<int>(std::ceil(backend_->SecondsLeft())));
+        text->text =
+            fmt::format("Ends in {} s", static_cast<int>(std::ceil(backend_->SecondsLeft())));
     }
 }
 

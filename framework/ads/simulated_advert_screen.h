@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/ref.h"
@@ -19,8 +21,8 @@ class SimulatedAdvertScreen final
     : public engine::Cloneable<SimulatedAdvertScreen, engine::Component> {
 public:
     static constexpr const char* RootName = "AdsScreen";
-    // Above the alerts, the highest of the game's orders.
-    static constexpr int SortingOrder = 32767;
+    // Above every form, whatever the depths of their groups.
+    static constexpr int SortingOrder = std::numeric_limits<int>::max();
 
     // Builds the screen as a root object of `scene` that survives scene loads; it shows
     // itself while `backend` shows an advert. The backend outlives the scene.

@@ -71,6 +71,9 @@ void Framework::Shutdown() {
     s.ui.Shutdown();
     s.sound.Shutdown();
     s.localization.RemoveAllRawStrings();
+    // What the managers let go of goes now, while the services its components held on to
+    // are still there; the end of the frame would come after them.
+    scene_.RunDestroys();
     s.events.Shutdown();
     Provide(nullptr);
     session_.reset();

@@ -9,6 +9,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text_graphic.h"
 #include "game/services/sound_configs.h"
+#include "game/ui/ui_form_base.h"
 
 namespace {
 
@@ -45,6 +46,11 @@ void UIRedAlert::Measure() {
     if (engine::GameObject* item = alertTemplate.Get()) {
         if (const auto* rect = item->GetComponent<engine::RectTransform>()) {
             itemHeight = rect->sizeDelta.y;
+        }
+        // A layout cannot name the font that fontconfig finds; without one nothing is drawn.
+        auto* text = item->GetComponentInChildren<engine::TextGraphic>(true);
+        if (text != nullptr && text->font.Empty()) {
+            text->font = UIFormBase::MainFont();
         }
         item->SetActive(false);
     }

@@ -43,7 +43,8 @@ protected:
         backend = std::make_unique<SimulatedAdsBackend>(options);
         backend->AddListener(&heard);
         backend->Initialize("game", false);
-        engine::GameObject& game = RootCanvas("Game", 10);
+        // A form's order: its group's depth times 10000 and more.
+        engine::GameObject& game = RootCanvas("Game", 100000);
         engine::GameObject& under = Widget("Under", game, {0, 0}, {800, 600});
         under.AddComponent<engine::Image>();
         under.AddComponent<engine::Button>().AddListener([this] { ++underClicks; });
@@ -90,7 +91,7 @@ TEST_F(SimulatedAdvertScreenTest, SkipEndsTheAdvertSkippedAndCloseAtTheEndFinish
     Frame();
     ASSERT_NE(Part("SkipBtn"), nullptr);
     EXPECT_EQ(Part("CloseBtn"), nullptr) << "Close waits for the end";
-    EXPECT_EQ(Countdown(), "1 s");
+    EXPECT_EQ(Countdown(), "Ends in 1 s");
     EXPECT_EQ(Part("Backdrop/Card/Placement")->GetComponent<engine::Text>()->text, "rewardedVideo");
     Click("Backdrop");
     EXPECT_EQ(underClicks, 0) << "the advert covers the game";
@@ -120,7 +121,7 @@ TEST_F(SimulatedAdvertScreenTest, UnattendedAdvertsCountDownWithoutButtonsAndEnd
     bool counted = false;
     int buttons = 0;
     ASSERT_TRUE(FramesUntil([&] {
-        counted = counted || (Part("Countdown") != nullptr && Countdown() == "1 s");
+        counted = counted || (Part("Countdown") != nullptr && Countdown() == "Ends in 1 s");
         buttons += (Part("SkipBtn") != nullptr) + (Part("CloseBtn") != nullptr);
         return heard.result.has_value();
     }));

@@ -94,6 +94,27 @@ private:
     engine::Scene& scene_;
 };
 
+// A scene object that gives its subscription back as it goes, as the game's do.
+class PoolWatcher : public engine::Cloneable<PoolWatcher, engine::Component> {
+public:
+    void Awake() override {
+        pool_ = App().services().Get<framework::EventPool>();
+        subscription_ = pool_->Subscribe(901, [](void*, const framework::GameEventArgs&) {});
+    }
+    void OnDestroy() override {
+        const bool live = App().services().Get<framework::EventPool>() == pool_;
+        journal->push_back(live ? "scene object gone, events still there"
+                                : "scene object gone after the events");
+        if (live) {
+            pool_->Unsubscribe(901, subscription_);
+        }
+    }
+
+private:
+    framework::EventPool* pool_ = nullptr;
+    framework::EventPool::SubscriptionId subscription_ = 0;
+};
+
 struct Event900 : framework::GameEventArgs {
     int Id() const override { return 900; }
 };
@@ -107,7 +128,10 @@ protected:
         std::ofstream(root / "Entity" / "Role.morv") << R"({"name": "Role"})";
         std::ofstream(root / "UI" / "Box.morv")
             << R"({"name": "Panel", "components": [{"type": "JournalForm"}]})";
+        std::ofstream(root / "Scene.vexal")
+            << R"({"name": "Scene", "components": [{"type": "PoolWatcher"}]})";
         registry.Register<JournalForm>("JournalForm");
+        registry.Register<PoolWatcher>("PoolWatcher");
         fw.Start([this](framework::Framework& f, framework::ProcedureManager& procedures) {
             procedures.AddProcedure(std::make_unique<ProcedureEntry>(f, scene));
             procedures.StartProcedure<ProcedureEntry>();
@@ -161,6 +185,18 @@ TEST_F(FrameworkTest, RestartWaitsForTheEndOfTheFrame) {
     app.Tick();
     EXPECT_EQ(fw.RestartCount(), 1);
     EXPECT_FALSE(fw.RestartRequested());
+}
+
+TEST_F(FrameworkTest, ALoadedSceneGoesAtShutdownBeforeTheEventsItListensTo) {
+    app.RunFrames(2);
+    ASSERT_TRUE(fw.Scenes().LoadScene("Assets/Scene.vexal"));
+    app.RunFrames(2);
+    ASSERT_TRUE(fw.Scenes().SceneIsLoaded("Assets/Scene.vexal"));
+    lines.clear();
+    fw.Shutdown();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "scene object gone, events still there"),
+              lines.end());
+    EXPECT_EQ(scene.Find("Scene"), nullptr);
 }
 
 TEST_F(FrameworkTest, ShutdownRemovesTheServices) {

@@ -6,6 +6,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/rich_text.h"
 #include "game/services/game_entry.h"
+#include "game/ui/ui_form_base.h"
 #include "tests/game/services/game_host.h"
 
 namespace {
@@ -65,6 +66,31 @@ TEST_F(UIRedAlertTest, AnAlertDestroyedElsewhereIsDroppedAtTheNextShow) {
     list->Show(UIRedAlert::ShowParam("second", false));
     ASSERT_EQ(list->itemList.size(), 1u);
     EXPECT_EQ(Y(0), 0.0f);
+}
+
+// The layout cannot name a font found through fontconfig: the list gives its template the
+// game's main font, or the alerts would be blank bars.
+TEST(UIRedAlertFontTest, TheTemplatesTextGetsTheMainFontUnlessItsLayoutNamesOne) {
+    const engine::Font previous = UIFormBase::MainFont();
+    const engine::Font main{"/fonts/main.ttc", 1};
+    UIFormBase::SetMainFont(main);
+    for (const engine::Font& layout : {engine::Font{}, engine::Font{"/fonts/own.ttf", 0}}) {
+        GameHost host;
+        host.StartServices();
+        engine::GameObject& listObject = host.Scene().CreateGameObject("RedAlert");
+        listObject.AddComponent<engine::RectTransform>();
+        engine::GameObject& item =
+            host.Scene().CreateGameObject("Template", &listObject.GetTransform());
+        item.AddComponent<engine::RectTransform>();
+        engine::RichText& label = host.Scene()
+                                      .CreateGameObject("Label", &item.GetTransform())
+                                      .AddComponent<engine::RichText>();
+        label.font = layout;
+        listObject.AddComponent<UIRedAlert>().alertTemplate = item;
+        host.Frames(3);
+        EXPECT_EQ(label.font, layout.Empty() ? main : layout) << layout.file;
+    }
+    UIFormBase::SetMainFont(previous);
 }
 
 }  // namespace
