@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -404,6 +405,22 @@ TEST_F(ClientTest, UnderDevTheKeyCMakesThePlayerTheDartThrower) {
     EXPECT_EQ((*player)["pawn"]["model"], "Role5");
 }
 
+// The overlay's request is answered by the embedded server with its grid, the tower command
+// reaches it, and a headless screenshot says why there is none.
+TEST_F(ClientTest, UnderDevTheKeysABAndTReachTheServerAndTheScreenshotTool) {
+    const RunResult run =
+        Run("--headless --dev --screenshot-dir '" + (dir / "shots").string() + "' --script '" +
+            Script(std::string(kNamingScript) +
+                   "wait-form Assets/ProjectRes/UI/UIGame.morv\nkey A\n"
+                   "wait-log \"DebugAOI: world 96 x 96, 6 x 6 cells of 16\" 10\nkey B\n"
+                   "wait-log \": PlayerTower\" 10\nkey T\n"
+                   "wait-log \"not saved: nothing is drawn in this run (headless)\" 10\n")
+                .string() +
+            "'");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(fs::exists(dir / "shots"));
+}
+
 TEST_F(ClientTest, OutsideServerIsUsedInsteadOfTheEmbeddedOne) {
     // A server of its own, on ports the system picks: it prints its process id (the shell's,
     // kept by exec), then the two ports.
@@ -499,6 +516,7 @@ TEST_F(ClientTest, BadOptionsAreRefused) {
         {"--demo --server 127.0.0.1", "blastgrid: --server does not apply to --demo"},
         {"--demo --bots 2", "blastgrid: --bots does not apply to --demo"},
         {"--demo --language English", "blastgrid: --language does not apply to --demo"},
+        {"--headless --screenshot-dir shots", "--screenshot-dir requires --dev"},
     };
     for (const auto& [arguments, says] : cases) {
         const RunResult run = Run(arguments);
@@ -686,6 +704,44 @@ TEST_F(ClientTest, TheArenaShowsGroundBothBlockKindsAndTheOwnPawnInTheMiddle) {
         }
     }
     EXPECT_GT(pawn, 200) << "the own pawn is not in the middle of the view";
+}
+
+// T under a window saves what the player sees, named by the time of day, into the folder
+// given, which it makes.
+TEST_F(ClientTest, WindowedTheKeyTSavesAScreenshotNamedByTheTime) {
+    if (!VirtualDisplay::Available())
+        GTEST_SKIP() << VirtualDisplay::kMissing;
+    const fs::path shots = dir / "pictures" / "shots";
+    const std::string script = std::string(kNamingScript) +
+                               "wait-form Assets/ProjectRes/UI/UIGame.morv\nframes 30\nkey T\n"
+                               "wait-log 生成截图: 10\n";
+    const std::string command =
+        VirtualDisplay::Command("SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + dir.string() + "' ", 640,
+                                360, BLASTGRID_CLIENT_BINARY,
+                                "--window 640x360 --mute --dev --screenshot-dir '" +
+                                    shots.string() + "' --assets '" + Assets().string() +
+                                    "' --settings '" + (dir / "settings.json").string() +
+                                    "' --script '" + Script(script).string() + "'") +
+        " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    const std::string output = ReadAll(pipe);
+    ASSERT_EQ(ExitStatus(::pclose(pipe)), 0) << output;
+    std::vector<fs::path> saved;
+    for (const auto& entry : fs::directory_iterator(shots)) {
+        saved.push_back(entry.path());
+    }
+    ASSERT_EQ(saved.size(), 1u);
+    const std::string name = saved[0].filename().string();
+    EXPECT_TRUE(std::regex_match(name, std::regex("([1-9]|1[0-2])-([1-9]|[12][0-9]|3[01])-"
+                                                  "([0-9]|1[0-9]|2[0-3])(-([0-9]|[1-5][0-9])){2}-"
+                                                  "([0-9]|[1-9][0-9]|[1-9][0-9][0-9])\\.png")))
+        << name;
+    EXPECT_NE(output.find("生成截图:" + saved[0].string()), std::string::npos) << output;
+    PngImage image;
+    ASSERT_TRUE(image.Load(saved[0], 3)) << stbi_failure_reason();
+    EXPECT_EQ(image.width, 640);
+    EXPECT_EQ(image.height, 360);
 }
 
 // The showroom honours the automation options as the game does.
