@@ -84,9 +84,10 @@ protected:
         }
         return command + " 2>&1";
     }
-    RunResult Run(const std::string& arguments) {
+    RunResult Run(const std::string& arguments) { return RunShell(Command(arguments)); }
+    static RunResult RunShell(const std::string& command) {
         RunResult result;
-        FILE* pipe = ::popen(Command(arguments).c_str(), "r");
+        FILE* pipe = ::popen(command.c_str(), "r");
         if (pipe == nullptr) {
             return result;
         }
@@ -107,6 +108,20 @@ protected:
                 << httpPort << R"(, "gamePort": )" << gamePort << "}";
         }
         return assets;
+    }
+    // The client in a window of a virtual display, with the test's assets and settings.
+    RunResult RunWindowed(int width, int height, const std::string& arguments,
+                          const std::string& script) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        const std::string command =
+            VirtualDisplay::Command("SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + dir.string() + "' ",
+                                    width, height, BLASTGRID_CLIENT_BINARY,
+                                    "--window " + size + " --mute " + arguments + " --assets '" +
+                                        Assets().string() + "' --settings '" +
+                                        (dir / "settings.json").string() + "' --script '" +
+                                        Script(script).string() + "'") +
+            " 2>&1";
+        return RunShell(command);
     }
     fs::path Script(const std::string& text, const std::string& name = "run.script") {
         const fs::path file = dir / name;
@@ -672,17 +687,8 @@ TEST_F(ClientTest, TheArenaShowsGroundBothBlockKindsAndTheOwnPawnInTheMiddle) {
                                "wait-form Assets/ProjectRes/UI/UIGame.morv\n"
                                "wait-entity BlockEntity\nframes 90\nscreenshot \"" +
                                shot.string() + "\"\n";
-    const std::string command =
-        VirtualDisplay::Command("SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + dir.string() + "' ", 1280,
-                                720, BLASTGRID_CLIENT_BINARY,
-                                "--window 1280x720 --mute --assets '" + Assets().string() +
-                                    "' --settings '" + (dir / "settings.json").string() +
-                                    "' --script '" + Script(script).string() + "'") +
-        " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    const std::string output = ReadAll(pipe);
-    ASSERT_EQ(ExitStatus(::pclose(pipe)), 0) << output;
+    const RunResult run = RunWindowed(1280, 720, "", script);
+    ASSERT_EQ(run.status, 0) << run.output;
 
     PngImage image;
     ASSERT_TRUE(image.Load(shot, 3)) << stbi_failure_reason();
@@ -715,18 +721,9 @@ TEST_F(ClientTest, WindowedTheKeyTSavesAScreenshotNamedByTheTime) {
     const std::string script = std::string(kNamingScript) +
                                "wait-form Assets/ProjectRes/UI/UIGame.morv\nframes 30\nkey T\n"
                                "wait-log 生成截图: 10\n";
-    const std::string command =
-        VirtualDisplay::Command("SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + dir.string() + "' ", 640,
-                                360, BLASTGRID_CLIENT_BINARY,
-                                "--window 640x360 --mute --dev --screenshot-dir '" +
-                                    shots.string() + "' --assets '" + Assets().string() +
-                                    "' --settings '" + (dir / "settings.json").string() +
-                                    "' --script '" + Script(script).string() + "'") +
-        " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    const std::string output = ReadAll(pipe);
-    ASSERT_EQ(ExitStatus(::pclose(pipe)), 0) << output;
+    const RunResult run =
+        RunWindowed(640, 360, "--dev --screenshot-dir '" + shots.string() + "'", script);
+    ASSERT_EQ(run.status, 0) << run.output;
     std::vector<fs::path> saved;
     for (const auto& entry : fs::directory_iterator(shots)) {
         saved.push_back(entry.path());
@@ -737,7 +734,7 @@ TEST_F(ClientTest, WindowedTheKeyTSavesAScreenshotNamedByTheTime) {
                                                   "([0-9]|1[0-9]|2[0-3])(-([0-9]|[1-5][0-9])){2}-"
                                                   "([0-9]|[1-9][0-9]|[1-9][0-9][0-9])\\.png")))
         << name;
-    EXPECT_NE(output.find("生成截图:" + saved[0].string()), std::string::npos) << output;
+    EXPECT_NE(run.output.find("生成截图:" + saved[0].string()), std::string::npos) << run.output;
     PngImage image;
     ASSERT_TRUE(image.Load(saved[0], 3)) << stbi_failure_reason();
     EXPECT_EQ(image.width, 640);
