@@ -1,6 +1,9 @@
 #include "game/ui/debug_aoi.h"
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdint>
@@ -11,6 +14,7 @@
 #include "engine/scene/scene.h"
 #include "game/network/client/client_api.h"
 #include "game/services/game_entry.h"
+#include "game/ui/ui_red_alert.h"
 #include "ptm/cmd.pb.h"
 
 const engine::Color DebugAOI::Yellow{255.0f / 255.0f, 235.0f / 255.0f, 4.0f / 255.0f, Alpha};
@@ -75,17 +79,17 @@ void DebugAOI::OnDebugAOIData(const ptm::DebugAOIResp& answer) {
     const float height = answer.hegith();
     const float side = answer.aoidist();
     if (!FiniteSize(width) || !FiniteSize(height) || !FiniteSize(side)) {
-        spdlog::error("DebugAOI: the answer's sizes are not finite numbers; nothing drawn");
+        Report("DebugAOI: the answer's sizes are not finite numbers; nothing drawn", true);
         return;
     }
     DrawRect(width, height, {0.0f, 0.0f}, Yellow);
     const std::int64_t columns = answer.gridwidthnum();
     const std::int64_t rows = answer.gridheightnum();
     if (columns > 0 && rows > 0 && static_cast<std::uint64_t>(columns * rows) > MaxCells) {
-        spdlog::error(
-            "DebugAOI: a grid of {} x {} cells is more than {} to draw; only the world "
-            "is drawn",
-            columns, rows, MaxCells);
+        Report(fmt::format("DebugAOI: a grid of {} x {} cells is more than {} to draw; only the "
+                           "world is drawn",
+                           columns, rows, MaxCells),
+               true);
         return;
     }
     const float cell = side - CellGap;
@@ -95,8 +99,18 @@ void DebugAOI::OnDebugAOIData(const ptm::DebugAOIResp& answer) {
                      Green);
         }
     }
-    spdlog::info("DebugAOI: world {} x {}, {} x {} cells of {}", width, height,
-                 std::max<std::int64_t>(columns, 0), std::max<std::int64_t>(rows, 0), side);
+    Report(fmt::format("DebugAOI: world {} x {}, {} x {} cells of {}", width, height,
+                       std::max<std::int64_t>(columns, 0), std::max<std::int64_t>(rows, 0), side),
+           false);
+}
+
+void DebugAOI::Report(const std::string& text, bool isError) {
+    if (isError) {
+        spdlog::error("{}", text);
+    } else {
+        spdlog::info("{}", text);
+    }
+    UIRedAlert::Post(GetScene(), text, isError);
 }
 
 void DebugAOI::DrawRect(float width, float height, const engine::Vector2& lowerLeft,

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "engine/math/math.h"
 #include "engine/scene/component.h"
@@ -48,4 +49,6 @@ private:
     void DrawRect(float width, float height, const engine::Vector2& lowerLeft,
                   const engine::Color& color);
     void Clear();
+    // A log line, and an alert for the developer when the HUD is open.
+    void Report(const std::string& text, bool isError);
 };

@@ -18,16 +18,10 @@
 
 namespace {
 
-void PostPhotoAlert(engine::Scene& scene, const std::string& text, bool isError) {
-    if (UIRedAlert* alerts = scene.FindObjectOfType<UIRedAlert>()) {
-        alerts->Show(UIRedAlert::ShowParam(text, isError));
-    }
-}
-
 void ReportPhotoFailure(engine::Scene& scene, const std::filesystem::path& file,
                         const std::string& why) {
     spdlog::warn("TakePhotoInGame: screenshot '{}' not saved: {}", file.string(), why);
-    PostPhotoAlert(scene, "截图失败:" + file.string(), true);
+    UIRedAlert::Post(scene, "截图失败:" + file.string(), true);
 }
 
 }  // namespace
@@ -64,7 +58,7 @@ void TakePhotoInGame::Save(engine::Scene& scene, const engine::Bitmap* image,
     }
     const std::string line = "生成截图:" + written->string();
     spdlog::error("{}", line);
-    PostPhotoAlert(scene, line, false);
+    UIRedAlert::Post(scene, line, false);
 }
 
 void TakePhotoInGame::Awake() {

@@ -97,6 +97,12 @@ void UIRedAlert::Show(const ShowParam& param) {
     }
 }
 
+void UIRedAlert::Post(engine::Scene& scene, const std::string& content, bool isError) {
+    if (UIRedAlert* alerts = scene.FindObjectOfType<UIRedAlert>()) {
+        alerts->Show(ShowParam(content, isError));
+    }
+}
+
 void UIRedAlert::MoveUp() {
     std::erase_if(itemList, [](const engine::Ref<engine::GameObject>& item) { return !item; });
     for (auto it = itemList.rbegin(); it != itemList.rend(); ++it) {

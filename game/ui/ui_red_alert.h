@@ -7,6 +7,10 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/ref.h"
 
+namespace engine {
+class Scene;
+}
+
 // A list of one-line alerts that stack upwards and fade out; the developer tools post their
 // results through it.
 class UIRedAlert final : public engine::Cloneable<UIRedAlert, engine::Component> {
@@ -33,6 +37,8 @@ public:
     void Start() override;
     void Update() override;
     void Show(const ShowParam& param);
+    // Shows an alert on the scene's list, when one is open (the HUD's); else nothing.
+    static void Post(engine::Scene& scene, const std::string& content, bool isError);
 
 private:
     void MoveUp();

@@ -17,6 +17,7 @@
 #include "game/services/game_entry.h"
 #include "ptm/cmd.pb.h"
 #include "tests/game/services/game_host.h"
+#include "tests/game/ui/alert_list.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -40,6 +41,8 @@ protected:
         build.devMode = dev;
         host.App().services().Provide(&build);
         host.StartServices();
+        GameEntry::Sound().AddSoundGroup("UI", 5);
+        alerts = &MakeAlertList(host.Scene());
         input.AddSource(keys);
         aoi = &host.Scene().CreateGameObject("DebugAOI").AddComponent<DebugAOI>();
         host.Frames(1);
@@ -78,6 +81,7 @@ protected:
     engine::ScriptedInputSource keys;
     engine::InputSystem input{host.App()};
     DebugAOI* aoi = nullptr;
+    UIRedAlert* alerts = nullptr;
 };
 
 void ExpectRect(const engine::GameObject& rect, const engine::Vector3& centre, float width,
@@ -118,6 +122,8 @@ TEST_F(DebugAOITest, TheWorldThenEveryCellLieOnTheGroundWithGapsBetweenCells) {
     ExpectRect(*rects[5], {24.95f, 0.0f, 74.95f}, 49.9f, 49.9f, DebugAOI::Green);
     ExpectRect(*rects[12], {174.95f, 0.0f, 124.95f}, 49.9f, 49.9f, DebugAOI::Green);
     EXPECT_TRUE(log.Contains("info DebugAOI: world 200 x 150, 4 x 3 cells of 50"));
+    EXPECT_EQ(AlertTexts(*alerts, false),
+              std::vector<std::string>{"DebugAOI: world 200 x 150, 4 x 3 cells of 50"});
 }
 
 TEST_F(DebugAOITest, EachAnswerReplacesTheDrawingBeforeIt) {
@@ -154,6 +160,9 @@ TEST_F(DebugAOITest, AnswersThatCannotBeDrawnAreRefusedWithAnErrorLine) {
         EXPECT_EQ(Rects().size(), c.rects) << c.name;
         if (c.line != nullptr) {
             EXPECT_TRUE(log.Contains(c.line)) << c.name;
+            const std::vector<std::string> red = AlertTexts(*alerts, true);
+            EXPECT_NE(std::find(red.begin(), red.end(), std::string(c.line).substr(6)), red.end())
+                << c.name;
         }
     }
 }

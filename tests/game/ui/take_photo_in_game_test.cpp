@@ -12,13 +12,10 @@
 
 #include "engine/input/input_system.h"
 #include "engine/input/scripted_input_source.h"
-#include "engine/ui/image.h"
-#include "engine/ui/rect_transform.h"
-#include "engine/ui/text.h"
 #include "game/services/build_settings.h"
 #include "game/services/game_entry.h"
-#include "game/ui/ui_red_alert.h"
 #include "tests/game/services/game_host.h"
+#include "tests/game/ui/alert_list.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -57,14 +54,7 @@ protected:
         host.StartServices();
         GameEntry::Sound().AddSoundGroup("UI", 5);
         input.AddSource(keys);
-        engine::GameObject& list = host.Scene().CreateGameObject("RedAlert");
-        list.AddComponent<engine::RectTransform>();
-        engine::GameObject& item = host.Scene().CreateGameObject("Template", &list.GetTransform());
-        item.AddComponent<engine::RectTransform>().sizeDelta = {300.0f, 40.0f};
-        item.AddComponent<engine::Image>();
-        host.Scene().CreateGameObject("Label", &item.GetTransform()).AddComponent<engine::Text>();
-        alerts = &list.AddComponent<UIRedAlert>();
-        alerts->alertTemplate = item;
+        alerts = &MakeAlertList(host.Scene());
         host.Scene().CreateGameObject("TakePhotoInGame").AddComponent<TakePhotoInGame>();
         host.Frames(2);
     }
@@ -73,15 +63,7 @@ protected:
         fs::remove_all(folder);
     }
 
-    std::vector<std::string> Alerts(bool isError) const {
-        std::vector<std::string> texts;
-        for (const auto& item : alerts->itemList) {
-            if ((item->GetComponent<engine::Image>()->color == alerts->red) == isError) {
-                texts.push_back(item->GetComponentInChildren<engine::Text>()->text);
-            }
-        }
-        return texts;
-    }
+    std::vector<std::string> Alerts(bool isError) const { return AlertTexts(*alerts, isError); }
 
     LogCapture log;
     const fs::path folder = fs::temp_directory_path() / ("photo-" + std::to_string(getpid()));
