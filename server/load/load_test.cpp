@@ -25,6 +25,7 @@
 #include "ptm/cmd.pb.h"
 #include "ptm/game.pb.h"
 #include "ptm/lobby.pb.h"
+#include "server/load/server_process.h"
 
 namespace {
 
@@ -392,31 +393,87 @@ double Percentile(std::vector<double>& values, double percent) {
 
 }  // namespace
 
+double LoadTest::Report::ServerCores() const {
+    return seconds > 0 ? (serverUserSeconds + serverSystemSeconds) / seconds : 0;
+}
+
 std::string LoadTest::Report::Text() const {
-    return fmt::format(
+    const double perSecond = seconds > 0 ? 1.0 / seconds : 0;
+    std::string text = fmt::format(
         "clients {} (entered {}, closed by the server {}) over {:.1f} s\n"
-        "messages in {:.0f}/s ({:.1f} MB/s), out {:.0f}/s\n"
-        "bombs dropped {}\n"
+        "server out: {:.0f} messages/s, {:.2f} MB/s, {:.1f} KB per client per second\n"
+        "messages to the server {:.0f}/s, bombs dropped {}\n"
         "rank board: {} asked, {} answered, round trip p50 {:.2f} ms, p99 {:.2f} ms, max {:.2f} ms",
-        clients, entered, closedByServer, seconds, static_cast<double>(messagesIn) / seconds,
-        static_cast<double>(bytesIn) / seconds / 1e6, static_cast<double>(messagesOut) / seconds,
-        bombs, rankRequests, rankReplies, rankP50Ms, rankP99Ms, rankMaxMs);
+        clients, entered, closedByServer, seconds, static_cast<double>(messagesIn) * perSecond,
+        static_cast<double>(bytesIn) * perSecond / 1e6,
+        static_cast<double>(bytesIn) * perSecond / 1e3 / std::max(1, clients),
+        static_cast<double>(messagesOut) * perSecond, bombs, rankRequests, rankReplies, rankP50Ms,
+        rankP99Ms, rankMaxMs);
+    if (serverMeasured) {
+        text += fmt::format(
+            "\nserver: CPU {:.2f} core (user {:.1f} s, system {:.1f} s), peak RSS {:.1f} MB",
+            ServerCores(), serverUserSeconds, serverSystemSeconds,
+            static_cast<double>(serverPeakRssKb) / 1024.0);
+    }
+    return text;
+}
+
+std::string LoadTest::Report::Table(const std::vector<Report>& reports) {
+    std::string text = fmt::format(
+        "{:>7} {:>7} {:>6} {:>6} {:>8} {:>9} {:>8} {:>9} {:>7} {:>7} {:>7}\n", "clients", "entered",
+        "core", "user", "system", "peak MB", "msg/s", "KB/s/cl", "p50 ms", "p99 ms", "max ms");
+    for (const Report& r : reports) {
+        const double perSecond = r.seconds > 0 ? 1.0 / r.seconds : 0;
+        const auto server = [&](double value, int precision) {
+            return r.serverMeasured ? fmt::format("{:.{}f}", value, precision) : std::string("-");
+        };
+        text += fmt::format(
+            "{:>7} {:>7} {:>6} {:>6} {:>8} {:>9} {:>8.0f} {:>9.1f} {:>7.2f} {:>7.2f} {:>7.2f}\n",
+            r.clients, r.entered, server(r.ServerCores(), 2), server(r.serverUserSeconds, 1),
+            server(r.serverSystemSeconds, 1),
+            server(static_cast<double>(r.serverPeakRssKb) / 1024.0, 1),
+            static_cast<double>(r.messagesIn) * perSecond,
+            static_cast<double>(r.bytesIn) * perSecond / 1e3 / std::max(1, r.clients), r.rankP50Ms,
+            r.rankP99Ms, r.rankMaxMs);
+    }
+    return text;
 }
 
 bool LoadTest::Run(Report& report) {
+    if (options_.clients < 1 || options_.clients > kMaxClients || options_.seconds < 1 ||
+        options_.seconds > kMaxSeconds || options_.threads < 1 || options_.threads > 16 ||
+        options_.bots < 0 || options_.bots > 200 || options_.tickMs < 0) {
+        spdlog::error(
+            "load test: clients must be 1..{}, seconds 1..{}, threads 1..16, bots 0..200, the "
+            "tick not negative",
+            kMaxClients, kMaxSeconds);
+        return false;
+    }
+    if (options_.serverBinary.empty()) {
+        return Drive(report);
+    }
+    std::vector<std::string> arguments{"--db", ":memory:", "--log-level",
+                                       "warn", "--bots",   std::to_string(options_.bots)};
+    if (options_.tickMs > 0) {
+        arguments.insert(arguments.end(), {"--tick-ms", std::to_string(options_.tickMs)});
+    }
+    ServerProcess server;
+    if (!server.Start(options_.serverBinary, arguments)) {
+        return false;
+    }
+    options_.httpPort = server.HttpPort();
+    options_.gamePort = server.GamePort();
+    options_.serverPid = server.Pid();
+    return Drive(report);
+}
+
+bool LoadTest::Drive(Report& report) {
     asio::error_code error;
     const asio::ip::address host = asio::ip::make_address(options_.host, error);
     if (error || !host.is_loopback()) {
         spdlog::error("load test: host {} is not a loopback address", options_.host);
         return false;
     }
-    if (options_.clients < 1 || options_.clients > kMaxClients || options_.seconds < 1 ||
-        options_.seconds > kMaxSeconds || options_.threads < 1 || options_.threads > 16) {
-        spdlog::error("load test: clients must be 1..{}, seconds 1..{}, threads 1..16", kMaxClients,
-                      kMaxSeconds);
-        return false;
-    }
-
     std::unique_ptr<httplib::Client> http;
     std::vector<Login> logins;
     for (int i = 0; i < options_.clients; ++i) {
@@ -462,6 +519,8 @@ bool LoadTest::Run(Report& report) {
         asio::post(*contexts[t], [client = clients.back(), endpoint] { client->Start(endpoint); });
     }
 
+    const std::optional<ProcessUsage> usageBefore =
+        options_.serverPid > 0 ? ProcessUsage::Of(options_.serverPid) : std::nullopt;
     const Clock::time_point start = Clock::now();
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
@@ -483,9 +542,19 @@ bool LoadTest::Run(Report& report) {
         worker.join();
     }
 
+    const std::optional<ProcessUsage> usageAfter =
+        usageBefore ? ProcessUsage::Of(options_.serverPid) : std::nullopt;
     report = Report{};
     report.clients = options_.clients;
     report.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (usageAfter) {
+        report.serverMeasured = true;
+        report.serverUserSeconds = (usageAfter->user - usageBefore->user).count();
+        report.serverSystemSeconds = (usageAfter->system - usageBefore->system).count();
+        report.serverPeakRssKb = usageAfter->peakRssKb;
+    } else if (options_.serverPid > 0) {
+        spdlog::warn("load test: cannot read the usage of server process {}", options_.serverPid);
+    }
     std::vector<double> rank;
     for (const ThreadStats& s : stats) {
         report.entered += s.entered;

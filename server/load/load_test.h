@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "server/load/load_test_options.h"
 
@@ -23,15 +24,27 @@ public:
         double rankP50Ms = 0;
         double rankP99Ms = 0;
         double rankMaxMs = 0;
+        // The server's own figures over the run, when a server process was measured.
+        bool serverMeasured = false;
+        double serverUserSeconds = 0;
+        double serverSystemSeconds = 0;
+        std::uint64_t serverPeakRssKb = 0;
 
+        // The server's CPU over the run, in cores.
+        double ServerCores() const;
         std::string Text() const;
+        // One line per run, under one heading.
+        static std::string Table(const std::vector<Report>& reports);
     };
 
     explicit LoadTest(LoadTestOptions options) : options_(std::move(options)) {}
 
-    // False, with an error line, when the options are out of bounds or no client logs in.
+    // False, with an error line, when the options are out of bounds, a server to start does
+    // not start or no client logs in.
     bool Run(Report& report);
 
 private:
+    bool Drive(Report& report);
+
     LoadTestOptions options_;
 };
