@@ -22,7 +22,7 @@ constexpr Cell kSteps[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 }  // namespace
 
 void Bots::Add(std::uint32_t count) {
-    epoch_ = Clock::now();
+    const Clock::time_point now = Clock::now();
     for (std::uint32_t i = 1; i <= count; ++i) {
         std::optional<Account> account =
             store_.FindOrCreate(std::string(kDevicePrefix) + std::to_string(i));
@@ -38,8 +38,10 @@ void Bots::Add(std::uint32_t count) {
         }
         Player& bot = view_.Create(0, std::move(*account));
         pawns_.ApplyAccountRole(bot);
-        view_.Enter(bot, epoch_);
-        minds_[bot.entityId].lastStep = epoch_;
+        view_.Enter(bot, now);
+        Mind& mind = minds_[bot.entityId];
+        mind.lastStep = now;
+        mind.lastReport = now;
     }
 }
 
@@ -83,6 +85,7 @@ void Bots::Think(Player& bot, Mind& mind, Clock::time_point now) {
         } else if (now >= mind.reliveAt) {
             mind = Mind{};
             mind.lastStep = now;
+            mind.lastReport = now;
             pawns_.Relive(bot);
         }
         return;
@@ -116,7 +119,8 @@ void Bots::Think(Player& bot, Mind& mind, Clock::time_point now) {
         SetVector(update.mutable_pos(), bot.x, 0, bot.z);
         SetVector(update.mutable_rota(), 0, yaw, 0);
         update.set_stoped(arrived);
-        update.set_timestamp(std::chrono::duration<float>(now - epoch_).count());
+        update.set_timestamp(std::chrono::duration<float>(now - mind.lastReport).count());
+        mind.lastReport = now;
         if (!arrived && distance > 0) {
             SetVector(update.mutable_velocity(), dx / distance * bot.speed, 0,
                       dz / distance * bot.speed);

@@ -44,6 +44,8 @@ private:
         Cell previous;
         Clock::time_point reliveAt;
         Clock::time_point lastStep;
+        // When its last move went out: a move's timestamp is the time since the one before.
+        Clock::time_point lastReport;
     };
 
     void Think(Player& bot, Mind& mind, Clock::time_point now);
@@ -58,5 +60,4 @@ private:
     Bombs& bombs_;
     std::mt19937& random_;
     std::unordered_map<std::uint64_t, Mind> minds_;
-    Clock::time_point epoch_;
 };

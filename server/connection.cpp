@@ -41,13 +41,19 @@ void Connection::SendFrame(std::span<const std::uint8_t> frame) {
     pending_.insert(pending_.end(), frame.begin(), frame.end());
     budget_.Add(frame.size());
     charged_ += frame.size();
-    if (!writeInFlight_ && !flushQueued_) {
+    if (replying_ && !flushQueued_) {
         flushQueued_ = true;
         flushQueue_.Add(shared_from_this());
     }
     if (budget_.Over()) {
         hooks_.onOverBudget();
     }
+}
+
+void Connection::Uncharge(std::size_t bytes) {
+    const std::size_t released = std::min(bytes, charged_);
+    budget_.Release(released);
+    charged_ -= released;
 }
 
 void Connection::Close(std::string_view reason) {
@@ -68,8 +74,7 @@ void Connection::Shut() {
     closing_ = true;
     // Queued output leaves the budget at once; a write under way frees its buffer when it
     // completes.
-    budget_.Release(charged_);
-    charged_ = 0;
+    Uncharge(charged_);
     Release(pending_);
     asio::post(socket_.get_executor(), [self = shared_from_this()] { self->Finish(); });
 }
@@ -123,7 +128,9 @@ void Connection::OnRead(std::size_t bytes) {
         }
         // Only a whole frame shows the client alive: single bytes keep nothing open.
         lastReceived_ = now;
+        replying_ = true;
         world_.OnPacket(session_, *decoded.packet, now);
+        replying_ = false;
     }
     if (!closing_) {
         Read();
@@ -132,25 +139,30 @@ void Connection::OnRead(std::size_t bytes) {
 
 void Connection::Flush() {
     flushQueued_ = false;
-    if (closing_ || writeInFlight_ || pending_.empty()) {
+    if (writeInFlight_) {
+        flushWanted_ = true;
+        return;
+    }
+    flushWanted_ = false;
+    if (closing_ || pending_.empty()) {
         return;
     }
     writing_.swap(pending_);
     pending_.clear();
     writeInFlight_ = true;
+    ++writes_;
     asio::async_write(socket_, asio::buffer(writing_),
                       [self = shared_from_this()](asio::error_code error, std::size_t) {
                           self->writeInFlight_ = false;
-                          const std::size_t written =
-                              std::min(self->writing_.size(), self->charged_);
-                          self->budget_.Release(written);
-                          self->charged_ -= written;
+                          self->Uncharge(self->writing_.size());
                           self->Release(self->writing_);
                           if (error) {
                               self->Close(error.message());
                               return;
                           }
-                          self->Flush();
+                          if (self->flushWanted_) {
+                              self->Flush();
+                          }
                       });
 }
 

@@ -19,7 +19,9 @@
 class MsgDef;
 
 // One client's TCP connection on the game thread: splits and decodes its frames for the
-// world, and writes what the world sends through a bounded queue.
+// world, and writes what the world sends through a bounded queue. What the world sends while
+// it handles this client's own request (a reply) leaves in the flush queue's next round;
+// everything else waits for FlushTick, so a client costs one write per tick.
 class Connection final : public IPlayerLink, public std::enable_shared_from_this<Connection> {
 public:
     using Clock = std::chrono::steady_clock;
@@ -47,8 +49,11 @@ public:
     // Closes without a line of its own: the service logs rejections by cause.
     void Reject();
 
-    // Writes what is queued, unless a write is still under way (its completion writes the rest).
+    // Writes what is queued now, or as soon as the write under way completes; the tick's end
+    // and the flush queue call it.
     void Flush();
+    // Writes handed to the socket so far.
+    std::uint64_t Writes() const { return writes_; }
 
     // When the last complete frame arrived (or the connection opened).
     Clock::time_point LastReceived() const { return lastReceived_; }
@@ -61,9 +66,10 @@ public:
 private:
     void Read();
     void OnRead(std::size_t bytes);
+    void Uncharge(std::size_t bytes);
     void Shut();
     void Finish();
-    // Frees a buffer's memory once it has grown large.
+    // Frees a written buffer's memory once it has grown large.
     void Release(std::vector<std::uint8_t>& buffer);
 
     asio::ip::tcp::socket socket_;
@@ -81,8 +87,13 @@ private:
     std::vector<std::uint8_t> writing_;
     // Bytes of pending_ and writing_ charged to the budget; none once closing.
     std::size_t charged_ = 0;
+    std::uint64_t writes_ = 0;
     bool writeInFlight_ = false;
+    // A flush came while a write was under way: its completion writes the rest.
+    bool flushWanted_ = false;
     bool flushQueued_ = false;
+    // The world is handling this client's request: what it sends is a reply.
+    bool replying_ = false;
     bool closing_ = false;
     bool finished_ = false;
     Clock::time_point openedAt_;

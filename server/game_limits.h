@@ -14,4 +14,6 @@ struct GameLimits {
     std::size_t maxConnections = 4096;
     // All clients' queued output together.
     std::size_t maxQueuedBytes = std::size_t{256} * 1024 * 1024;
+    // The world's tick; every client's output but replies is written at its end.
+    std::chrono::milliseconds tick{50};
 };

@@ -47,7 +47,7 @@ bool GameService::Listen(const std::string& address, std::uint16_t port) {
     }
     port_ = acceptor_.local_endpoint().port();
     Accept();
-    nextTick_ = std::chrono::steady_clock::now() + kTickInterval;
+    nextTick_ = std::chrono::steady_clock::now() + limits_.tick;
     nextSummary_ = nextTick_ + kSummaryInterval;
     ScheduleTick();
     return true;
@@ -192,6 +192,9 @@ void GameService::Tick() {
                               std::to_string(limits_.idleTimeout.count()) + " ms");
         }
     }
+    for (const std::shared_ptr<Connection>& connection : connections_) {
+        connection->Flush();
+    }
     rejections_.Flush(start);
     if (trimWanted_) {
         // Large queues have drained: give their memory back to the system.
@@ -206,9 +209,9 @@ void GameService::Tick() {
         nextSummary_ = end + kSummaryInterval;
     }
     // Keep the cadence; after a stall, resume from now instead of firing a burst.
-    nextTick_ += kTickInterval;
+    nextTick_ += limits_.tick;
     if (nextTick_ < end) {
-        nextTick_ = end + kTickInterval;
+        nextTick_ = end + limits_.tick;
     }
     ScheduleTick();
 }

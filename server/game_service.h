@@ -22,7 +22,6 @@ class MsgDef;
 // silent, do not verify in time or crowd out others.
 class GameService {
 public:
-    static constexpr std::chrono::milliseconds kTickInterval{50};
     // How long accepting pauses when the process has no descriptor left.
     static constexpr std::chrono::milliseconds kAcceptPause{100};
 

@@ -19,12 +19,57 @@ std::vector<std::uint8_t> PropsFrame(std::uint64_t entityId, const PropertyWrite
 }  // namespace
 
 void Relay::SendToWatchers(int aoiCell, std::uint64_t except, std::span<const std::uint8_t> frame) {
+    if (except != 0) {
+        FlushMove(except);
+    }
     view_.ForEachPlayerSeeing(
         aoiCell, except, [&](const Player& other) { sessions_.SendFrame(other.session, frame); });
 }
 
 void Relay::RelayMove(const Player& player, const ptm::MoveUpdate& update) {
-    SendToWatchers(player.cell, player.entityId, WireHelpers::Frame(ptm::Cmd_MoveUpdate, update));
+    const auto [it, fresh] = moveOf_.try_emplace(player.entityId, moves_.size());
+    if (fresh) {
+        moves_.push_back(update);
+        return;
+    }
+    ptm::MoveUpdate& waiting = moves_[it->second];
+    const float time = waiting.timestamp() + update.timestamp();
+    waiting = update;
+    waiting.set_timestamp(time);
+}
+
+void Relay::FlushMoves() {
+    for (const ptm::MoveUpdate& update : moves_) {
+        // A pawn's move that already went out ahead of other news is left empty.
+        if (update.entityid() != 0) {
+            Send(update);
+        }
+    }
+    moves_.clear();
+    moveOf_.clear();
+}
+
+void Relay::FlushMove(std::uint64_t entityId) {
+    const auto it = moveOf_.find(entityId);
+    if (it == moveOf_.end()) {
+        return;
+    }
+    ptm::MoveUpdate& waiting = moves_[it->second];
+    moveOf_.erase(it);
+    Send(waiting);
+    waiting.set_entityid(0);
+}
+
+void Relay::Send(const ptm::MoveUpdate& update) {
+    // A pawn gone from the world since is relayed to no one.
+    const Player* player = view_.Find(update.entityid());
+    if (player == nullptr || !player->inWorld) {
+        return;
+    }
+    const std::vector<std::uint8_t> frame = WireHelpers::Frame(ptm::Cmd_MoveUpdate, update);
+    view_.ForEachPlayerSeeing(player->cell, player->entityId, [&](const Player& other) {
+        sessions_.SendFrame(other.session, frame);
+    });
 }
 
 void Relay::BroadcastProps(const Player& player, const PropertyWriter& writer) {

@@ -51,9 +51,9 @@ bool Server::Start() {
     }
     spdlog::info(
         "game service: at most {} connections, {} unverified per address, verify within {} ms, {} "
-        "MiB of queued output",
+        "MiB of queued output, a tick every {} ms",
         limits.maxConnections, limits.maxUnverifiedPerAddress, limits.verifyTimeout.count(),
-        limits.maxQueuedBytes / (1024 * 1024));
+        limits.maxQueuedBytes / (1024 * 1024), limits.tick.count());
     game_ = std::make_unique<GameService>(io_, *world_, registry_, limits);
     if (!game_->Listen(options_.bind, options_.gamePort)) {
         game_.reset();

@@ -201,6 +201,7 @@ void World::Tick(Clock::time_point now) {
     pawns_.ThawDue(now);
     bombs_.RaiseBlocks(now);
     bots_.Think(now);
+    relay_.FlushMoves();
 }
 
 void World::OnVerify(SessionId session, const Message& msg, Clock::time_point now) {

@@ -85,6 +85,12 @@ int main(int argc, char** argv) {
            "MiB of output queued for all clients together; past it the largest queue is closed")
         ->capture_default_str()
         ->check(CLI::Range(1, 65536));
+    int tickMs = static_cast<int>(options.game.tick.count());
+    app.add_option("--tick-ms", tickMs,
+                   "milliseconds per world tick; clients get their output once a tick, replies "
+                   "at once")
+        ->capture_default_str()
+        ->check(CLI::Range(5, 1000));
     app.add_option("--assets", assets, "asset folder holding ProjectRes/Config")
         ->capture_default_str();
     app.add_option("--log-level", logLevel, "trace, debug, info, warn, error")
@@ -104,6 +110,7 @@ int main(int argc, char** argv) {
     options.game.verifyTimeout = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::duration<double>(verifyTimeout));
     options.game.maxQueuedBytes = maxQueuedMb * 1024 * 1024;
+    options.game.tick = std::chrono::milliseconds(tickMs);
     if (app.count("--closed") > 0) {
         options.closed = closed;
     }

@@ -47,6 +47,7 @@ TEST_P(MoveValidation, OnlyPlausibleMovesAreRelayed) {
     req.mutable_velocity()->set_x(c.vx);
     req.mutable_rota()->set_y(c.rotaY);
     Send(b, ptm::Cmd_MoveReq, req);
+    EndTick();
     b.x = req.pos().x();
     const std::vector<Received> got = a.link.Take();
     ASSERT_EQ(CountOf(got, ptm::Cmd_MoveUpdate), c.relayed ? 1 : 0);
@@ -78,17 +79,22 @@ TEST_F(MovementTest, UpdatesBunchedByJitterAreRelayedButSustainedSpeedingIsNot) 
     Client& b = Enter("device-b");
     Walk(b, 20.5f, 8.5f);
     a.link.Take();
-    // Three updates' worth of travel arriving together.
+    // Three updates' worth of travel arriving together, within one tick: the last one is
+    // relayed, so none was refused.
     now_ += std::chrono::milliseconds(200);
     for (int i = 0; i < 3; ++i) {
         Move(b, b.x + 0.26f, b.z, {});
     }
-    EXPECT_EQ(CountOf(a.link.Take(), ptm::Cmd_MoveUpdate), 3);
+    EndTick();
+    const std::vector<Received> bunched = a.link.Take();
+    ASSERT_EQ(CountOf(bunched, ptm::Cmd_MoveUpdate), 1);
+    EXPECT_FLOAT_EQ(bunched.back().As<ptm::MoveUpdate>().pos().x(), b.x);
     // Twice the role's speed for two seconds.
     LogCapture log;
     int relayed = 0;
     for (int i = 0; i < 45; ++i) {
         Move(b, b.x + 0.53f, b.z, std::chrono::milliseconds(67));
+        EndTick();
         relayed += CountOf(a.link.Take(), ptm::Cmd_MoveUpdate);
     }
     EXPECT_LT(relayed, 45);

@@ -51,7 +51,9 @@ TEST_P(RequestFlood, PassesTheBudgetAndLogsTheDropsOnce) {
     LogCapture log;
     for (int i = 0; i < c.count; ++i) {
         if (c.request == ptm::Cmd_MoveReq) {
+            // A tick after each move, so that every admitted move is relayed on its own.
             Move(*b_, b_->x, b_->z, milliseconds(1));
+            EndTick();
         } else {
             now_ += milliseconds(1);
             Send(*b_, ptm::Cmd_RankBoardReq, ptm::RankBoardReq());
@@ -106,8 +108,11 @@ TEST_F(SessionsTest, AnHonestClientIsNeverThrottled) {
     int sent = 0;
     for (int i = 0; i < 15 * 60; ++i) {
         const float dx = i % 30 < 15 ? 0.26f : -0.26f;
+        // A tick after each move, so that every admitted move is relayed on its own.
         Move(*b_, b_->x + dx, b_->z, milliseconds(67));
+        EndTick();
         Move(*b_, b_->x, b_->z, {});
+        EndTick();
         sent += 2;
         if (i % 15 == 0) {
             Send(*b_, ptm::Cmd_HeartBeat, ptm::HeartBeat());

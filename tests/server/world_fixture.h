@@ -111,13 +111,17 @@ protected:
         return c;
     }
 
-    // Walks straight to (x, z) at the role's speed in 1/15 s steps.
+    // The tick's end, where waiting moves are relayed.
+    void EndTick() { world_->Tick(now_); }
+
+    // Walks straight to (x, z) at the role's speed in 1/15 s steps, a tick after each.
     void Walk(Client& c, float x, float z, float speed = 4.0f) {
         const float step = speed / 15.0f;
         while (std::hypot(x - c.x, z - c.z) > 1e-4f) {
             const float d = std::hypot(x - c.x, z - c.z);
             const float t = std::min(1.0f, step / d);
             Move(c, c.x + (x - c.x) * t, c.z + (z - c.z) * t, std::chrono::milliseconds(67));
+            EndTick();
         }
     }
 
