@@ -63,6 +63,7 @@ void GameService::Stop() {
     timer_.cancel();
     acceptPause_.cancel();
     flushQueue_.Cancel();
+    toFlush_.clear();
     for (const std::shared_ptr<Connection>& connection : connections_) {
         connection->Close("server stopping");
     }
@@ -167,6 +168,23 @@ void GameService::ShedOutput() {
     }
 }
 
+void GameService::FlushSlice() {
+    const auto end = std::chrono::steady_clock::now() + kFlushSlice;
+    while (flushNext_ < toFlush_.size() && std::chrono::steady_clock::now() < end) {
+        toFlush_[flushNext_++]->Flush();
+    }
+    if (flushNext_ < toFlush_.size()) {
+        asio::post(acceptor_.get_executor(), [this] {
+            if (!stopped_) {
+                FlushSlice();
+            }
+        });
+        return;
+    }
+    toFlush_.clear();
+    flushNext_ = 0;
+}
+
 void GameService::ScheduleTick() {
     timer_.expires_at(nextTick_);
     timer_.async_wait([this](asio::error_code error) {
@@ -179,6 +197,10 @@ void GameService::ScheduleTick() {
 void GameService::Tick() {
     using namespace std::chrono;
     const steady_clock::time_point start = steady_clock::now();
+    // An overloaded loop did not finish the last tick's writes: they go first.
+    while (flushNext_ < toFlush_.size()) {
+        toFlush_[flushNext_++]->Flush();
+    }
     world_.Tick(start);
     for (const std::shared_ptr<Connection>& connection : connections_) {
         if (connection->Closing()) {
@@ -192,9 +214,9 @@ void GameService::Tick() {
                               std::to_string(limits_.idleTimeout.count()) + " ms");
         }
     }
-    for (const std::shared_ptr<Connection>& connection : connections_) {
-        connection->Flush();
-    }
+    toFlush_.assign(connections_.begin(), connections_.end());
+    flushNext_ = 0;
+    FlushSlice();
     rejections_.Flush(start);
     if (trimWanted_) {
         // Large queues have drained: give their memory back to the system.

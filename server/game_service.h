@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "server/connection.h"
 #include "server/flush_queue.h"
@@ -24,6 +25,9 @@ class GameService {
 public:
     // How long accepting pauses when the process has no descriptor left.
     static constexpr std::chrono::milliseconds kAcceptPause{100};
+    // The tick's writes go out in slices this long, with the loop reading between them: a
+    // request that arrives meanwhile waits for one slice, not for every client's write.
+    static constexpr std::chrono::microseconds kFlushSlice{1000};
 
     GameService(asio::io_context& io, World& world, const MsgDef& registry, GameLimits limits);
 
@@ -43,6 +47,8 @@ private:
     void ShedOutput();
     void ScheduleTick();
     void Tick();
+    // Writes the tick's output of the connections not yet written, for one slice.
+    void FlushSlice();
 
     World& world_;
     const MsgDef& registry_;
@@ -55,6 +61,9 @@ private:
     FlushQueue flushQueue_;
     OutputBudget output_;
     std::unordered_set<std::shared_ptr<Connection>> connections_;
+    // The connections whose tick output is still to be written, the next one at flushNext_.
+    std::vector<std::shared_ptr<Connection>> toFlush_;
+    std::size_t flushNext_ = 0;
     LogThrottle rejections_;
     TickStats stats_;
     std::uint16_t port_ = 0;
