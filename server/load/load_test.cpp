@@ -1,6 +1,7 @@
 #include "server/load/load_test.h"
 
 #include <httplib.h>
+#include <sys/resource.h>
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
@@ -379,6 +380,15 @@ private:
     float targetZ_ = 0;
 };
 
+double OwnCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double Percentile(std::vector<double>& values, double percent) {
     if (values.empty()) {
         return 0;
@@ -409,10 +419,13 @@ std::string LoadTest::Report::Text() const {
         static_cast<double>(bytesIn) * perSecond / 1e3 / std::max(1, clients),
         static_cast<double>(messagesOut) * perSecond, bombs, rankRequests, rankReplies, rankP50Ms,
         rankP99Ms, rankMaxMs);
+    text += fmt::format("\nload clients: CPU {:.2f} core; machine load average {:.1f}",
+                        clientCpuSeconds * perSecond, loadAverage);
     if (serverMeasured) {
         text += fmt::format(
-            "\nserver: CPU {:.2f} core (user {:.1f} s, system {:.1f} s), peak RSS {:.1f} MB",
-            ServerCores(), serverUserSeconds, serverSystemSeconds,
+            "\nserver: CPU {:.2f} core (user {:.1f} s, system {:.1f} s), waited {:.1f} s for a "
+            "CPU, peak RSS {:.1f} MB",
+            ServerCores(), serverUserSeconds, serverSystemSeconds, serverWaitSeconds,
             static_cast<double>(serverPeakRssKb) / 1024.0);
     }
     return text;
@@ -434,7 +447,7 @@ std::string LoadTest::Report::Table(const std::vector<Report>& reports) {
             server(static_cast<double>(r.serverPeakRssKb) / 1024.0, 1),
             static_cast<double>(r.messagesIn) * perSecond,
             static_cast<double>(r.bytesIn) * perSecond / 1e3 / std::max(1, r.clients), r.rankP50Ms,
-            r.rankP99Ms, r.rankMaxMs);
+            r.rankP99Ms, r.rankMaxMs, r.loadAverage);
     }
     return text;
 }
@@ -521,6 +534,7 @@ bool LoadTest::Drive(Report& report) {
 
     const std::optional<ProcessUsage> usageBefore =
         options_.serverPid > 0 ? ProcessUsage::Of(options_.serverPid) : std::nullopt;
+    const double cpuBefore = OwnCpuSeconds();
     const Clock::time_point start = Clock::now();
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
@@ -547,10 +561,16 @@ bool LoadTest::Drive(Report& report) {
     report = Report{};
     report.clients = options_.clients;
     report.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    report.clientCpuSeconds = OwnCpuSeconds() - cpuBefore;
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1) {
+        report.loadAverage = load[0];
+    }
     if (usageAfter) {
         report.serverMeasured = true;
         report.serverUserSeconds = (usageAfter->user - usageBefore->user).count();
         report.serverSystemSeconds = (usageAfter->system - usageBefore->system).count();
+        report.serverWaitSeconds = (usageAfter->waitingForCpu - usageBefore->waitingForCpu).count();
         report.serverPeakRssKb = usageAfter->peakRssKb;
     } else if (options_.serverPid > 0) {
         spdlog::warn("load test: cannot read the usage of server process {}", options_.serverPid);

@@ -28,6 +28,12 @@ public:
         bool serverMeasured = false;
         double serverUserSeconds = 0;
         double serverSystemSeconds = 0;
+        double serverWaitSeconds = 0;
+        // The load clients' own CPU over the run.
+        double clientCpuSeconds = 0;
+        // The machine's one-minute load average at the run's end: figures of a busy machine
+        // are read beside it.
+        double loadAverage = 0;
         std::uint64_t serverPeakRssKb = 0;
 
         // The server's CPU over the run, in cores.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -65,6 +66,17 @@ std::optional<ProcessUsage> ProcessUsage::Of(pid_t pid) {
     ProcessUsage usage;
     usage.user = std::chrono::duration<double>(utime / ticks);
     usage.system = std::chrono::duration<double>(stime / ticks);
+    // The second figure of each thread's schedstat: nanoseconds spent ready but not running.
+    std::error_code error;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        double running = 0;
+        double waiting = 0;
+        if (schedstat >> running >> waiting) {
+            usage.waitingForCpu += std::chrono::duration<double>(waiting / 1e9);
+        }
+    }
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);) {
         if (line.starts_with("VmHWM:")) {

@@ -9,10 +9,13 @@
 #include <thread>
 #include <vector>
 
-// What the kernel has counted for one process: CPU time and peak resident memory.
+// What the kernel has counted for one process: CPU time, time its threads waited for a CPU
+// while ready to run (a busy machine shows here, not in the CPU time), and peak resident
+// memory.
 struct ProcessUsage {
     std::chrono::duration<double> user{0};
     std::chrono::duration<double> system{0};
+    std::chrono::duration<double> waitingForCpu{0};
     std::uint64_t peakRssKb = 0;
 
     // From /proc; nothing when the process is gone or cannot be read.
