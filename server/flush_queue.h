@@ -8,12 +8,12 @@
 
 class Connection;
 
-// Connections with output waiting, written together in rounds at most kMinInterval apart:
-// a busy world then costs one write per connection per round instead of one per message,
-// and an idle one still answers at once.
+// Connections owing replies, written together in rounds at least kMinInterval apart: a burst
+// of requests costs one write per connection per round instead of one per reply, and an idle
+// server still answers at once. Everything else waits for the tick's end.
 class FlushQueue {
 public:
-    static constexpr std::chrono::milliseconds kMinInterval{5};
+    static constexpr std::chrono::milliseconds kMinInterval{1};
 
     explicit FlushQueue(asio::io_context& io) : timer_(io) {}
 
