@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <vector>
 
@@ -55,6 +56,32 @@ TEST_F(BotsTest, BotsWalkAndBombTheBlocksBesideThem) {
     const std::vector<std::int32_t> states = BlockStates(seen, destructible);
     ASSERT_FALSE(states.empty());
     EXPECT_EQ(states.front(), 1);
+}
+
+TEST_F(BotsTest, ABotsMoveCarriesTheTimeSinceItsPreviousMove) {
+    WorldSettings settings;
+    settings.bots = 2;
+    Build(settings);
+    Client& watcher = Enter("device-a");
+    std::map<std::uint64_t, int> lastTick;
+    int checked = 0;
+    for (int tick = 0; tick < 20 * 20; ++tick) {
+        Advance(std::chrono::milliseconds(50));
+        for (const Received& r : watcher.link.Take()) {
+            if (r.id != ptm::Cmd_MoveUpdate) {
+                continue;
+            }
+            const auto& move = r.As<ptm::MoveUpdate>();
+            const auto previous = lastTick.find(move.entityid());
+            if (previous != lastTick.end()) {
+                EXPECT_NEAR(move.timestamp(), 0.05f * static_cast<float>(tick - previous->second),
+                            1e-4f);
+                ++checked;
+            }
+            lastTick[move.entityid()] = tick;
+        }
+    }
+    EXPECT_GT(checked, 0);
 }
 
 TEST_F(BotsTest, AKilledBotRelivesAfterAFewSeconds) {
