@@ -433,17 +433,20 @@ std::string LoadTest::Report::Text() const {
 
 std::string LoadTest::Report::Table(const std::vector<Report>& reports) {
     std::string text = fmt::format(
-        "{:>7} {:>7} {:>6} {:>6} {:>8} {:>9} {:>8} {:>9} {:>7} {:>7} {:>7}\n", "clients", "entered",
-        "core", "user", "system", "peak MB", "msg/s", "KB/s/cl", "p50 ms", "p99 ms", "max ms");
+        "{:>7} {:>7} {:>5} {:>5} {:>6} {:>5} {:>7} {:>7} {:>7} {:>6} {:>6} {:>6} {:>5}\n",
+        "clients", "entered", "core", "user", "system", "wait", "peak MB", "msg/s", "KB/s/cl",
+        "p50 ms", "p99 ms", "max ms", "load");
     for (const Report& r : reports) {
         const double perSecond = r.seconds > 0 ? 1.0 / r.seconds : 0;
         const auto server = [&](double value, int precision) {
             return r.serverMeasured ? fmt::format("{:.{}f}", value, precision) : std::string("-");
         };
         text += fmt::format(
-            "{:>7} {:>7} {:>6} {:>6} {:>8} {:>9} {:>8.0f} {:>9.1f} {:>7.2f} {:>7.2f} {:>7.2f}\n",
+            "{:>7} {:>7} {:>5} {:>5} {:>6} {:>5} {:>7} {:>7.0f} {:>7.1f} {:>6.2f} {:>6.2f} "
+            "{:>6.2f} "
+            "{:>5.1f}\n",
             r.clients, r.entered, server(r.ServerCores(), 2), server(r.serverUserSeconds, 1),
-            server(r.serverSystemSeconds, 1),
+            server(r.serverSystemSeconds, 1), server(r.serverWaitSeconds, 1),
             server(static_cast<double>(r.serverPeakRssKb) / 1024.0, 1),
             static_cast<double>(r.messagesIn) * perSecond,
             static_cast<double>(r.bytesIn) * perSecond / 1e3 / std::max(1, r.clients), r.rankP50Ms,
