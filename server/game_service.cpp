@@ -197,10 +197,6 @@ void GameService::ScheduleTick() {
 void GameService::Tick() {
     using namespace std::chrono;
     const steady_clock::time_point start = steady_clock::now();
-    // An overloaded loop did not finish the last tick's writes: they go first.
-    while (flushNext_ < toFlush_.size()) {
-        toFlush_[flushNext_++]->Flush();
-    }
     world_.Tick(start);
     for (const std::shared_ptr<Connection>& connection : connections_) {
         if (connection->Closing()) {
@@ -214,9 +210,13 @@ void GameService::Tick() {
                               std::to_string(limits_.idleTimeout.count()) + " ms");
         }
     }
-    toFlush_.assign(connections_.begin(), connections_.end());
-    flushNext_ = 0;
-    FlushSlice();
+    // A round of writes still under way (the loop is overloaded) carries this tick's output
+    // too: the clients not yet written get both ticks in one write, the others the next round.
+    if (toFlush_.empty()) {
+        toFlush_.assign(connections_.begin(), connections_.end());
+        flushNext_ = 0;
+        FlushSlice();
+    }
     rejections_.Flush(start);
     if (trimWanted_) {
         // Large queues have drained: give their memory back to the system.

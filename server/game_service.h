@@ -61,7 +61,8 @@ private:
     FlushQueue flushQueue_;
     OutputBudget output_;
     std::unordered_set<std::shared_ptr<Connection>> connections_;
-    // The connections whose tick output is still to be written, the next one at flushNext_.
+    // The round of writes under way: the connections still to be written, the next one at
+    // flushNext_; empty between rounds.
     std::vector<std::shared_ptr<Connection>> toFlush_;
     std::size_t flushNext_ = 0;
     LogThrottle rejections_;
