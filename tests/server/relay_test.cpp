@@ -11,7 +11,9 @@ using namespace gameplay_fixture;
 // Moves wait for the tick's end; everyone sees everyone on this map.
 class RelayTest : public GameplayTest {
 protected:
-    void SetUp() override {
+    void SetUp() override { EnterBoth(); }
+
+    void EnterBoth() {
         a_ = &Enter("device-a");
         b_ = &Enter("device-b");
         a_->link.Take();
@@ -75,8 +77,15 @@ TEST_F(RelayTest, NewsAboutAPawnSendsItsWaitingMoveFirstAndOnlyOnce) {
 }
 
 TEST_F(RelayTest, APawnGoneBeforeTheTicksEndIsRelayedToNoOne) {
+    // Without a grace period a closed connection's pawn leaves the world at once.
+    WorldSettings settings;
+    settings.dev = true;
+    settings.propDropChance = 0;
+    settings.grace = Clock::duration::zero();
+    Build(settings);
+    EnterBoth();
     Step(0.1f, 0.05f);
-    world_->Disconnect(b_->session);
+    world_->Disconnect(b_->session, now_);
     EndTick();
     EXPECT_TRUE(Moves(a_->link.Take()).empty());
 }
