@@ -21,7 +21,7 @@ class MsgDef;
 // One client's TCP connection on the game thread: splits and decodes its frames for the
 // world, and writes what the world sends through a bounded queue. What the world sends while
 // it handles this client's own request (a reply) leaves in the flush queue's next round;
-// everything else waits for FlushTick, so a client costs one write per tick.
+// everything else waits for the tick's end, so a client costs one write per tick.
 class Connection final : public IPlayerLink, public std::enable_shared_from_this<Connection> {
 public:
     using Clock = std::chrono::steady_clock;
