@@ -99,6 +99,10 @@ ClientHost::ClientHost(const ClientOptions& options, std::shared_ptr<framework::
     // Headless adverts play unattended and unseen.
     if (sdl_ && !options.showroom)
         framework::SimulatedAdvertScreen::Create(scene_, ads_);
+    if (options.autopilotSeed && !options.showroom) {
+        autopilot_ = std::make_unique<Autopilot>(app_, scene_, stick_, *options.autopilotSeed);
+        dump_.SetSection("autopilot", [this] { return autopilot_->DumpSection(); });
+    }
     if (options.language) {
         framework_.Settings().SetString("Setting.Language", *options.language);
     }

@@ -30,6 +30,7 @@
 #include "framework/automation/script_runner.h"
 #include "framework/automation/scripted_stick.h"
 #include "framework/automation/state_dump.h"
+#include "game/autopilot/autopilot.h"
 #include "game/network/client/move_recorder.h"
 #include "game/procedures/game_launcher.h"
 #include "game/services/build_settings.h"
@@ -56,6 +57,8 @@ struct ClientOptions {
     std::optional<engine::SdlBackends::Options> windowed;
     // The simulated ads service.
     framework::SimulatedAdsBackend::Options ads;
+    // The player plays by itself with this seed; a person plays when empty.
+    std::optional<std::uint64_t> autopilotSeed;
 };
 
 // The client: the engine with its null backends and simulated clock (headless) or the SDL
@@ -118,4 +121,6 @@ private:
     std::unique_ptr<MoveRecorder> moves_;
     bool showroom_;
     std::filesystem::path assetRoot_;
+    // Last, so that it stops before what it reads goes.
+    std::unique_ptr<Autopilot> autopilot_;
 };

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -177,6 +179,17 @@ int main(int argc, char** argv) {
                    "how long a simulated advert runs before it ends or offers Close (default 5)")
         ->check(CLI::Range(0.0, 600.0))
         ->excludes("--demo");
+    bool autopilot = false;
+    std::optional<std::uint64_t> seed;
+    auto* autopilotFlag =
+        cli.add_flag("--autopilot", autopilot,
+                     "the player plays by itself through the HUD: steers, drops bombs, casts "
+                     "its skill and relives")
+            ->excludes("--demo");
+    cli.add_option("--seed", seed,
+                   "the autopilot's seed, to repeat its choices (default: taken from the clock "
+                   "and logged)")
+        ->needs(autopilotFlag);
     CLI11_PARSE(cli, argc, argv);
 
     windowed.window.width = std::stoi(windowSize.substr(0, windowSize.find('x')));
@@ -288,8 +301,13 @@ int main(int argc, char** argv) {
         options.windowed = windowed;
     options.ads.outcome = *framework::SimulatedAdsBackend::ParseOutcome(adsResult);
     options.ads.showSeconds = adsSeconds;
-    // A window has someone to press Skip or Close, unless the end is forced.
-    options.ads.watched = !headless && cli.count("--ads-result") == 0;
+    // A window has someone to press Skip or Close, unless the end is forced or nobody is there.
+    options.ads.watched = !headless && cli.count("--ads-result") == 0 && !autopilot;
+    if (autopilot) {
+        options.autopilotSeed = seed.value_or(static_cast<std::uint64_t>(
+            std::chrono::system_clock::now().time_since_epoch().count()));
+        spdlog::info("blastgrid: autopilot with seed {}", *options.autopilotSeed);
+    }
 
     ClientHost host(options, recorder);
     if (!host.Ok())

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 
@@ -156,6 +157,8 @@ TEST_F(ClientTest, HeadlessFramesWriteADumpWithEveryKey) {
                             "loading", "msgbox", "log", "settings", "grid"}) {
         EXPECT_TRUE(state.contains(key)) << key;
     }
+    // Only a run with --autopilot has its section.
+    EXPECT_FALSE(state.contains("autopilot"));
     EXPECT_EQ(state["settings"], (dir / "settings.json").string());
     ASSERT_FALSE(state["log"].empty());
     const auto& log = state["log"];
@@ -403,6 +406,37 @@ TEST_F(ClientTest, APushedStickWalksThePawnAndASecondClientSeesItGo) {
     }
 }
 
+// The autopilot plays through the HUD alone: in half a minute of game time its player
+// walks off, drops bombs that the server places, and is still in the game; the dump
+// carries the seed it was given.
+TEST_F(ClientTest, TheAutopilotWalksAndBombsThroughTheHud) {
+    const fs::path start = dir / "start.json", later = dir / "later.json";
+    const RunResult run =
+        Run("--headless --autopilot --seed 5 --bots 6 --script '" +
+            Script(std::string(kNamingScript) +
+                   "wait-form Assets/ProjectRes/UI/UIGame.morv\nseconds 0.5\ndump-state \"" +
+                   start.string() + "\"\nseconds 30\ndump-state \"" + later.string() + "\"\n")
+                .string() +
+            "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("autopilot with seed 5"), std::string::npos) << run.output;
+    const nlohmann::json before = ReadDump(start), after = ReadDump(later);
+    const nlohmann::json* from = PlayerIn(before);
+    const nlohmann::json* to = PlayerIn(after);
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
+    const float walked =
+        std::hypot((*to)["position"][0].get<float>() - (*from)["position"][0].get<float>(),
+                   (*to)["position"][2].get<float>() - (*from)["position"][2].get<float>());
+    EXPECT_GT(walked, 1.0f);
+    const nlohmann::json& pilot = after["autopilot"];
+    ASSERT_TRUE(pilot.is_object()) << after.dump();
+    EXPECT_EQ(pilot["seed"], 5);
+    EXPECT_GE(pilot["bombs"].get<int>(), 1) << pilot.dump();
+    EXPECT_GE(pilot["landed"].get<int>(), 1) << pilot.dump();
+    EXPECT_EQ(after["procedure"], "ProcedureGame");
+}
+
 TEST_F(ClientTest, UnderDevTheKeyCMakesThePlayerTheDartThrower) {
     const fs::path dump = dir / "dev.json";
     const RunResult run =
@@ -532,6 +566,9 @@ TEST_F(ClientTest, BadOptionsAreRefused) {
         {"--demo --bots 2", "blastgrid: --bots does not apply to --demo"},
         {"--demo --language English", "blastgrid: --language does not apply to --demo"},
         {"--headless --screenshot-dir shots", "--screenshot-dir requires --dev"},
+        {"--headless --fast --frames 1 --seed 4", "--seed requires --autopilot"},
+        {"--demo --autopilot", "excludes"},
+        {"--headless --fast --frames 1 --autopilot --seed many", "--seed"},
     };
     for (const auto& [arguments, says] : cases) {
         const RunResult run = Run(arguments);
