@@ -116,7 +116,9 @@ void Joystick::MoveKnob(const engine::Vector2& screen) {
 
 void Joystick::FollowScript() {
     const auto* script = App().services().Get<framework::ScriptedStick>();
-    if (script == nullptr) {
+    // A stick held from the frame the form opens waits for the origin: a knob pushed before
+    // it is read would be taken for the origin.
+    if (script == nullptr || !originRead_) {
         return;
     }
     engine::PointerEventData e;

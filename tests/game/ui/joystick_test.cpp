@@ -31,15 +31,19 @@ struct Call {
 class JoystickTest : public UiFixture {
 protected:
     JoystickTest() {
-        engine::GameObject& canvas = RootCanvas("UIGame", 0);
+        stick = &MakeStick("UIGame");
+        app.RunFrames(1);
+    }
+    Joystick& MakeStick(const char* canvasName) {
+        engine::GameObject& canvas = RootCanvas(canvasName, 0);
         engine::GameObject& area = Widget("Joystick", canvas, {0, 0}, {400, 400});
         area.AddComponent<engine::Image>();
         engine::GameObject& knob = Widget("Knob", area, {150, 150}, {100, 100});
         knob.GetComponent<engine::RectTransform>()->pivot = {0.5f, 0.5f};
         knob.GetComponent<engine::RectTransform>()->anchoredPosition = {200, 200};
-        stick = &area.AddComponent<Joystick>();
-        stick->followerTran = knob.GetComponent<engine::RectTransform>();
-        app.RunFrames(1);
+        Joystick& made = area.AddComponent<Joystick>();
+        made.followerTran = knob.GetComponent<engine::RectTransform>();
+        return made;
     }
     // The scene goes after the fixture's members; its stick must not report into them.
     ~JoystickTest() override { stick->RegisterMoveCallBack({}); }
@@ -146,6 +150,38 @@ TEST_F(JoystickTest, AScriptHoldsTheStickThroughThePointerPath) {
     EXPECT_EQ(calls[1].direction, Vector2(0, -1));
     EXPECT_TRUE(calls[2].stop);
     EXPECT_EQ(Knob(), origin);
+}
+
+// A stick held from the frame the HUD opens (an autopilot's) waits for the origin: pushing
+// the knob before the origin is read would make the pushed spot the origin for good.
+TEST_F(JoystickTest, AScriptHoldingFromTheFirstFrameLeavesTheOriginAtTheKnobsRest) {
+    framework::ScriptedStick script;
+    app.services().Provide(&script);
+    script.Hold(1, 0);
+    // Made during a frame, before the components update, as a form opens.
+    Joystick* made = nullptr;
+    const engine::SystemRegistration opening(
+        app, app.AddSystem(engine::FrameStage::Framework, 0, [&] {
+            if (made == nullptr) {
+                made = &MakeStick("UIGameLate");
+                made->RegisterMoveCallBack([this](const Vector2& d, bool stop) {
+                    calls.push_back({d, stop});
+                });
+            }
+        }));
+    app.RunFrames(3);
+    ASSERT_NE(made, nullptr);
+    Joystick& late = *made;
+    EXPECT_EQ(late.originCenternPoint, origin);
+    EXPECT_EQ(late.followerTran->Position(), origin + Vector2(late.moveMaxRadius, 0));
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front().direction, Vector2(1, 0));
+    EXPECT_FALSE(calls.front().stop);
+    script.Release();
+    app.RunFrames(1);
+    app.services().Remove(&script);
+    late.RegisterMoveCallBack({});
+    EXPECT_EQ(late.followerTran->Position(), origin);
 }
 
 TEST_F(JoystickTest, KeysSteerInEightDirections) {
