@@ -70,10 +70,10 @@ expected_errors='rank item not found '
 
 # The script names the new player, then dumps the state once a minute for `minutes`.
 write_script() {
-  local mode=$1 count=$2 file="$work/$1.script"
+  local mode=$1 count=$2 name=$3 file="$work/$1.script"
   {
     echo "wait-form Assets/ProjectRes/UI/UISetNamePanel.morv 120"
-    echo "type UISetNamePanel/NameField Soak$mode"
+    echo "type UISetNamePanel/NameField $name"
     echo "press UISetNamePanel/ConfirmBtn"
     echo "wait-form Assets/ProjectRes/UI/UIGame.morv 120"
     for minute in $(seq 1 "$count"); do
@@ -146,7 +146,8 @@ PY
 
 run() {
   local mode=$1 count=$2 script log status
-  script=$(write_script "$mode" "$count")
+  # Names are short: six characters at most.
+  script=$(write_script "$mode" "$count" "Soak${mode:0:1}")
   log="$work/$mode.log"
   local args=(--autopilot --seed "$seed" --bots "$bots" --assets "$work/assets"
               --settings "$work/$mode-settings.json" --device-id "soak-$mode-$$"

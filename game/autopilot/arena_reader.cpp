@@ -1,8 +1,11 @@
 #include "game/autopilot/arena_reader.h"
 
+#include "game/autopilot/pawn_state.h"
+
 #include "framework/entity/entity.h"
 #include "game/world/entities/bomb_entity.h"
 #include "game/world/entities/explosion_entity.h"
+#include "game/world/entities/pawn_entity.h"
 #include "game/world/entities/prop_entity.h"
 #include "game/world/map/map_block_data.h"
 
@@ -42,6 +45,10 @@ ArenaReading ArenaReader::Read(const MapBlockData* grid, const framework::Entity
             reading.arena.AddBlast(CellOf(*logic));
         } else if (dynamic_cast<const PropEntity*>(logic) != nullptr) {
             reading.arena.AddProp(CellOf(*logic));
+        } else if (const auto* pawn = dynamic_cast<const PawnEntity*>(logic);
+                   pawn != nullptr && !pawn->IsPlayer() && !pawn->IsDead()) {
+            reading.arena.AddPawn(CellOf(*pawn),
+                                  static_cast<std::uint32_t>(pawn->State()) == PawnState::kFrozen);
         }
     }
     return reading;

@@ -8,7 +8,7 @@
 class MapBlockData;
 
 // The arena of the game in progress as the client knows it: the block grid, and the bombs,
-// blasts and props among the shown entities.
+// blasts, props and other pawns among the shown entities.
 struct ArenaReading {
     ArenaView arena;
     // Bombs on the grid dropped by the pawn with this server id.

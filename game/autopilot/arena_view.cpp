@@ -20,3 +20,10 @@ bool ArenaView::BesideCrate(Cell cell) const {
     }
     return false;
 }
+
+void ArenaView::AddPawn(Cell cell, bool frozen) {
+    pawns_.push_back(cell);
+    if (frozen) {
+        frozen_.insert(Key(cell));
+    }
+}

@@ -4,6 +4,7 @@
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "game/world/rules/cell_rules.h"
 
@@ -22,10 +23,15 @@ public:
     void AddBomb(Cell cell, std::int32_t power);
     void AddBlast(Cell cell) { burning_.insert(Key(cell)); }
     void AddProp(Cell cell) { props_.insert(Key(cell)); }
+    // Another pawn in the game, frozen or not; pawns walk through each other.
+    void AddPawn(Cell cell, bool frozen);
 
     Ground GroundAt(Cell cell) const { return ground_(cell); }
     bool HasBomb(Cell cell) const { return bombs_.count(Key(cell)) > 0; }
     bool HasProp(Cell cell) const { return props_.count(Key(cell)) > 0; }
+    bool HasFrozenPawn(Cell cell) const { return frozen_.count(Key(cell)) > 0; }
+    // The other pawns' cells, in the order added.
+    const std::vector<Cell>& Pawns() const { return pawns_; }
     // Open ground without a bomb.
     bool Walkable(Cell cell) const { return GroundAt(cell) == Ground::Open && !HasBomb(cell); }
     // Where a pawn cannot stand: a wall, a standing crate or a bomb.
@@ -47,6 +53,8 @@ private:
     std::unordered_set<std::uint64_t> danger_;
     std::unordered_set<std::uint64_t> burning_;
     std::unordered_set<std::uint64_t> props_;
+    std::unordered_set<std::uint64_t> frozen_;
+    std::vector<Cell> pawns_;
 };
 
 // The four steps along the lanes of the grid, in a fixed order so that searches repeat.

@@ -1,19 +1,12 @@
 #include "game/autopilot/autopilot.h"
 
 #include "engine/ui/button.h"
+#include "game/autopilot/pawn_state.h"
 #include "game/services/game_entry.h"
 #include "game/services/player_data.h"
 #include "game/ui/ui_game.h"
 #include "game/world/entities/player_entity.h"
 #include "game/world/map/map_block_data.h"
-
-namespace {
-
-constexpr std::uint32_t kNormalState = 0;
-constexpr std::uint32_t kFrozenState = 1;
-constexpr std::uint32_t kDeadState = 2;
-
-}  // namespace
 
 Autopilot::Autopilot(engine::Application& app, engine::Scene& scene,
                      framework::ScriptedStick& stick, std::uint64_t seed)
@@ -51,14 +44,14 @@ void Autopilot::Step() {
         return;
     }
     const std::uint32_t state = PlayerData::Instance().Propertys.State;
-    if (state != lastState_ && state == kFrozenState) {
+    if (state != lastState_ && state == PawnState::kFrozen) {
         ++freezes_;
     }
-    if (state != lastState_ && state == kDeadState) {
+    if (state != lastState_ && state == PawnState::kDead) {
         ++deaths_;
     }
     lastState_ = state;
-    if (state == kNormalState) {
+    if (state == PawnState::kNormal) {
         Play(*player, *hud);
         return;
     }
@@ -66,7 +59,7 @@ void Autopilot::Step() {
     Steer(std::nullopt);
     pending_.reset();
     const double now = app_.time().TimeSinceStart();
-    if (state == kDeadState && now - lastRelivePress_ >= kRelivePressSpacing &&
+    if (state == PawnState::kDead && now - lastRelivePress_ >= kRelivePressSpacing &&
         Press(hud->reliveBtn.Get())) {
         lastRelivePress_ = now;
         ++relives_;

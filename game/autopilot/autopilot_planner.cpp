@@ -2,8 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 
 namespace {
+
+// Steps along the lanes to the nearest other pawn, ignoring what stands between; 0 with no
+// other pawn, so that every cell is as good.
+std::int32_t DistanceToPawns(const ArenaView& arena, Cell cell) {
+    std::int32_t best = 0;
+    bool any = false;
+    for (const Cell& other : arena.Pawns()) {
+        const std::int32_t d = std::abs(other.X - cell.X) + std::abs(other.Y - cell.Y);
+        best = any ? std::min(best, d) : d;
+        any = true;
+    }
+    return best;
+}
 
 std::int32_t EscapeSteps(float speed) {
     const auto steps =
@@ -41,6 +56,12 @@ AutopilotPlanner::Decision AutopilotPlanner::Decide(const ArenaView& arena, cons
         !(props.front() == pawn.cell)) {
         return Choose(Intent::Prop, props, safe);
     }
+    const std::vector<Cell> frozen =
+        safe.Nearest([&](Cell cell) { return arena.HasFrozenPawn(cell); });
+    if (!frozen.empty() && *safe.Distance(frozen.front()) <= kHuntReach &&
+        !(frozen.front() == pawn.cell)) {
+        return Choose(Intent::Hunt, frozen, safe);
+    }
     if (pawn.canBomb) {
         const std::vector<Cell> crates = safe.Nearest([&](Cell cell) {
             if (cell == pawn.cell || !arena.BesideCrate(cell)) {
@@ -54,10 +75,20 @@ AutopilotPlanner::Decision AutopilotPlanner::Decide(const ArenaView& arena, cons
             return Choose(Intent::Crate, crates, safe);
         }
     }
+    // Among the cells in wandering range, those nearest (as the crow flies) to another pawn.
     std::vector<Cell> wander;
+    std::int32_t nearest = std::numeric_limits<std::int32_t>::max();
     for (const Cell& cell : safe.Reached()) {
         const std::int32_t distance = *safe.Distance(cell);
-        if (distance >= kWanderNear && distance <= kWanderFar) {
+        if (distance < kWanderNear || distance > kWanderFar) {
+            continue;
+        }
+        const std::int32_t company = DistanceToPawns(arena, cell);
+        if (company < nearest) {
+            nearest = company;
+            wander.clear();
+        }
+        if (company == nearest) {
             wander.push_back(cell);
         }
     }
@@ -109,6 +140,8 @@ bool AutopilotPlanner::StillWanted(const ArenaView& arena, const Pawn& pawn) con
     switch (goalIntent_) {
         case Intent::Prop:
             return arena.HasProp(*goal_);
+        case Intent::Hunt:
+            return arena.HasFrozenPawn(*goal_);
         case Intent::Crate:
             return pawn.canBomb && arena.BesideCrate(*goal_);
         case Intent::Wander:
@@ -148,6 +181,8 @@ std::string_view AutopilotPlanner::IntentName(Intent intent) {
             return "prop";
         case Intent::Crate:
             return "crate";
+        case Intent::Hunt:
+            return "hunt";
         case Intent::Wander:
             return "wander";
     }

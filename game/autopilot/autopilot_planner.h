@@ -12,12 +12,13 @@
 
 // Chooses what the autopilot's pawn does next on the grid: run out of every blast cross it
 // stands in, else take a prop near by, else bomb a crate beside it when a way out of its own
-// blast is left, else walk to a cell beside a crate, else wander. Out of danger it never
-// steps into a blast cross. Ties are broken by its own generator, so that one seed and one
+// blast is left, else touch a frozen pawn near by, else walk to a cell beside a crate, else
+// wander towards the other pawns, where the game is. Out of danger it never steps into a
+// blast cross. Ties are broken by its own generator, so that one seed and one
 // sequence of arenas give one sequence of choices.
 class AutopilotPlanner {
 public:
-    enum class Intent { Stay, Flee, Prop, Crate, Wander };
+    enum class Intent { Stay, Flee, Prop, Crate, Hunt, Wander };
 
     struct Pawn {
         Cell cell;
@@ -45,6 +46,7 @@ public:
     // between the pawn and the server's view of it.
     static constexpr float kEscapeSeconds = 1.2f;
     static constexpr std::int32_t kPropReach = 10;
+    static constexpr std::int32_t kHuntReach = 12;
     static constexpr std::int32_t kWanderNear = 3;
     static constexpr std::int32_t kWanderFar = 8;
 

@@ -9,8 +9,9 @@
 
 namespace {
 
-// A grid drawn in rows: '#' wall, '+' crate, anything else open ground. Row r is y = r and
-// column c is x = c; outside the drawing is wall.
+// A grid drawn in rows: '#' wall, '+' crate, anything else open ground: 'p' a prop, 'f' a
+// frozen pawn, 'o' another pawn, '*' a burning cell, a digit a bomb of that power. Row r is y = r
+// and column c is x = c; outside the drawing is wall.
 struct Drawing {
     std::vector<std::string> rows;
 
@@ -45,6 +46,8 @@ struct Drawing {
             for (int x = 0; x < static_cast<int>(rows[y].size()); ++x) {
                 if (rows[y][x] == 'p') {
                     view.AddProp(Cell{x, y});
+                } else if (rows[y][x] == 'f' || rows[y][x] == 'o') {
+                    view.AddPawn(Cell{x, y}, rows[y][x] == 'f');
                 } else if (rows[y][x] == '*') {
                     view.AddBlast(Cell{x, y});
                 } else if (rows[y][x] >= '1' && rows[y][x] <= '9') {
@@ -207,6 +210,13 @@ TEST(AutopilotPlannerTest, NeverStepsIntoABlastLaneOfALiveBomb) {
            "#..+....#",  //
            "#########"}},
          true},
+        {"a frozen pawn behind a live lane",
+         {{"#########",  //
+           "#S..#..f#",  //
+           "#.#.#.#.#",  //
+           "#...3...#",  //
+           "#########"}},
+         false},
         {"wandering in a room crossed by two bombs",
          {{"#########",  //
            "#S......#",  //
@@ -343,6 +353,40 @@ TEST(AutopilotPlannerTest, GoesForANearProp) {
     EXPECT_EQ(decisions.front().goal, drawing.Find('p'));
     EXPECT_TRUE(std::any_of(decisions.begin(), decisions.end(),
                             [&](const auto& d) { return d.next == drawing.Find('p'); }));
+}
+
+// A frozen pawn near by is touched (the kill); with nothing else to do, it wanders towards
+// the other pawns rather than away.
+TEST(AutopilotPlannerTest, TouchesAFrozenPawnAndWandersTowardsCompany) {
+    const Drawing hunt{{
+        "#########",
+        "#S......#",
+        "#.#.#.#.#",
+        "#.....f.#",
+        "#########",
+    }};
+    AutopilotPlanner hunter(2);
+    AutopilotPlanner::Pawn pawn = PawnAt(hunt.Find('S'));
+    const auto decisions = Follow(hunter, hunt.View(), pawn, 10);
+    ASSERT_FALSE(decisions.empty());
+    EXPECT_EQ(decisions.front().intent, AutopilotPlanner::Intent::Hunt);
+    EXPECT_TRUE(std::any_of(decisions.begin(), decisions.end(),
+                            [&](const auto& d) { return d.next == hunt.Find('f'); }));
+
+    const Drawing room{{
+        "###############",
+        "#.............#",
+        "#......S......#",
+        "#............o#",
+        "###############",
+    }};
+    for (std::uint64_t seed = 0; seed < 8; ++seed) {
+        AutopilotPlanner planner(seed);
+        const auto decision = planner.Decide(room.View(), PawnAt(room.Find('S')));
+        EXPECT_EQ(decision.intent, AutopilotPlanner::Intent::Wander);
+        ASSERT_TRUE(decision.goal);
+        EXPECT_GT(decision.goal->X, room.Find('S').X) << "seed " << seed;
+    }
 }
 
 // One seed and one sequence of arenas give one sequence of choices; another seed chooses
