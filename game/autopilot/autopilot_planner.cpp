@@ -92,6 +92,12 @@ AutopilotPlanner::Decision AutopilotPlanner::Decide(const ArenaView& arena, cons
             wander.push_back(cell);
         }
     }
+    // Boxed in by crates with no way out of its own blast: a bomb anyway, and the freeze
+    // that comes with it, is the only way out.
+    if (wander.empty() && pawn.canBomb && !arena.HasBomb(pawn.cell) &&
+        arena.BesideCrate(pawn.cell) && arena.GroundAt(pawn.cell) == Ground::Open) {
+        return Decision{Intent::Crate, std::nullopt, true, std::nullopt};
+    }
     if (wander.empty() && safe.Reached().size() > 1) {
         wander.assign(safe.Reached().begin() + 1, safe.Reached().end());
     }

@@ -14,7 +14,8 @@
 // stands in, else take a prop near by, else bomb a crate beside it when a way out of its own
 // blast is left, else touch a frozen pawn near by, else walk to a cell beside a crate, else
 // wander towards the other pawns, where the game is. Out of danger it never steps into a
-// blast cross. Ties are broken by its own generator, so that one seed and one
+// blast cross. Boxed in by crates, with nowhere to wander, it bombs anyway and takes the
+// freeze. Ties are broken by its own generator, so that one seed and one
 // sequence of arenas give one sequence of choices.
 class AutopilotPlanner {
 public:

@@ -336,6 +336,34 @@ TEST(AutopilotPlannerTest, APawnInsideACrateWalksOutWithoutBombing) {
     }
 }
 
+// Crates stand up again around a pawn: in a pocket of three cells that its blast fills,
+// it bombs anyway rather than pace the pocket for ever; with room to wander it never does.
+TEST(AutopilotPlannerTest, BoxedInByCratesItBombsItsWayOut) {
+    const struct {
+        const char* what;
+        Drawing drawing;
+        bool drops;
+    } cases[] = {
+        {"a pocket of three",
+         {{"#####",  //
+           "#.S.#",  //
+           "##+##"}},
+         true},
+        {"a corridor with room",
+         {{"#########",  //
+           "#...S...#",  //
+           "####+####"}},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AutopilotPlanner planner(4);
+        const auto decision =
+            planner.Decide(c.drawing.View(), PawnAt(c.drawing.Find('S'), true, 6));
+        EXPECT_EQ(decision.dropBomb, c.drops);
+    }
+}
+
 TEST(AutopilotPlannerTest, GoesForANearProp) {
     const Drawing drawing{{
         "#########",
