@@ -125,6 +125,11 @@ unsigned Link(const char* vertex, const char* fragment) {
     return program;
 }
 
+// Texture coordinates inside the bitmap: a place in the atlas stands in for its own texture.
+bool UvInside(const RenderFrame::UiVertex& v) {
+    return v.uv.x >= 0.0f && v.uv.x <= 1.0f && v.uv.y >= 0.0f && v.uv.y <= 1.0f;
+}
+
 constexpr GLuint kWorldLocation = 2;
 constexpr GLuint kColorLocation = 6;
 constexpr GLuint kUvLocation = 7;
@@ -428,7 +433,15 @@ unsigned GlRenderer::TextureFor(const std::shared_ptr<const Bitmap>& image) {
     return id;
 }
 
+std::size_t GlRenderer::UploadedTextures() const {
+    return textures_.size() + atlas_.Size() -
+           static_cast<std::size_t>(
+               std::count_if(textures_.begin(), textures_.end(),
+                             [this](const auto& t) { return atlas_.Holds(t.first); }));
+}
+
 void GlRenderer::ReleaseDeadTextures() {
+    atlas_.ReleaseDead();
     // Uploads of strings the text cache has dropped, and of textures no one holds, go too.
     std::erase_if(textures_, [](auto& entry) {
         if (!entry.second.image.expired())
@@ -438,9 +451,42 @@ void GlRenderer::ReleaseDeadTextures() {
     });
 }
 
+bool GlRenderer::ResolveUiRuns(const RenderFrame& frame) {
+    const int generation = atlas_.Generation();
+    uiVertices_ = frame.uiVertices;
+    uiRuns_.clear();
+    for (const auto& b : frame.uiBatches) {
+        const auto first = uiVertices_.begin() + b.firstVertex;
+        const auto last = first + b.vertexCount;
+        unsigned texture = 0;
+        if (!b.texture) {
+            for (auto v = first; v != last; ++v)
+                v->uv = atlas_.White();
+            texture = atlas_.Texture();
+        } else if (const auto region =
+                       std::all_of(first, last, UvInside) ? atlas_.Find(b.texture) : std::nullopt) {
+            for (auto v = first; v != last; ++v)
+                v->uv = glm::mix(region->uvMin, region->uvMax, v->uv);
+            texture = atlas_.Texture();
+        } else {
+            texture = TextureFor(b.texture);
+        }
+        if (!uiRuns_.empty() && uiRuns_.back().texture == texture &&
+            uiRuns_.back().first + uiRuns_.back().count == b.firstVertex)
+            uiRuns_.back().count += b.vertexCount;
+        else
+            uiRuns_.push_back({texture, b.firstVertex, b.vertexCount});
+    }
+    return atlas_.Generation() == generation;
+}
+
 void GlRenderer::DrawUi(const RenderFrame& frame) {
     if (frame.uiBatches.empty())
         return;
+    // A page laid out afresh part way voids the places found before it; the second pass finds
+    // every bitmap placed (or left to a texture of its own) and lays nothing out again.
+    if (!ResolveUiRuns(frame))
+        ResolveUiRuns(frame);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -451,11 +497,11 @@ void GlRenderer::DrawUi(const RenderFrame& frame) {
     glBindVertexArray(uiVao_);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
     glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(frame.uiVertices.size() * sizeof(RenderFrame::UiVertex)),
-                 frame.uiVertices.data(), GL_STREAM_DRAW);
-    for (const auto& b : frame.uiBatches) {
-        glBindTexture(GL_TEXTURE_2D, TextureFor(b.texture));
-        glDrawArrays(GL_TRIANGLES, b.firstVertex, b.vertexCount);
+                 static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(RenderFrame::UiVertex)),
+                 uiVertices_.data(), GL_STREAM_DRAW);
+    for (const UiRun& r : uiRuns_) {
+        glBindTexture(GL_TEXTURE_2D, r.texture);
+        glDrawArrays(GL_TRIANGLES, r.first, r.count);
         ++stats_.drawCalls;
     }
     glBindVertexArray(0);

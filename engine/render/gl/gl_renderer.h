@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/render/gl/primitive_geometry.h"
+#include "engine/render/gl/ui_atlas.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
@@ -14,7 +15,7 @@ namespace engine {
 // OpenGL 3.3 core: primitive meshes lit by one directional light plus ambient, identical
 // opaque meshes drawn instanced (textured ones per texture), objects outside the view culled
 // before they are instanced, far ones drawn with fewer triangles, translucent ones blended back
-// to front, ground planes gridded, then the UI in screen space.
+// to front, ground planes gridded, then the UI in screen space, its small bitmaps in one atlas.
 // Each bitmap is uploaded once and freed when it is gone. Needs the window's context current.
 class GlRenderer final : public Renderer {
 public:
@@ -46,7 +47,7 @@ public:
     bool ReadPixels(Bitmap& out) override;
     const Stats& LastStats() const { return stats_; }
     // Bitmaps with a live upload; one whose last holder is gone is freed at the next Render.
-    std::size_t UploadedTextures() const { return textures_.size(); }
+    std::size_t UploadedTextures() const;
 
 private:
     struct Mesh {
@@ -74,6 +75,9 @@ private:
     // Back faces of closed meshes are culled unless `twoSided`.
     void SetCulling(int slot, bool twoSided);
     void DrawUi(const RenderFrame& frame);
+    // The frame's UI batches as draws: small bitmaps and plain colour share the atlas, so that
+    // neighbouring batches merge. False when the atlas was laid out afresh meanwhile.
+    bool ResolveUiRuns(const RenderFrame& frame);
     void ReleaseDeadTextures();
     unsigned TextureFor(const std::shared_ptr<const Bitmap>& image);
 
@@ -88,6 +92,13 @@ private:
     std::unordered_map<const Bitmap*, Texture> textures_;
     // Mirrored instances (a negative scale) turn their faces inside out: never culled.
     std::array<std::vector<Instance>, kSlotCount> opaque_, mirrored_;
+    UiAtlas atlas_;
+    struct UiRun {
+        unsigned texture;
+        int first, count;
+    };
+    std::vector<RenderFrame::UiVertex> uiVertices_;
+    std::vector<UiRun> uiRuns_;
     Vector2 size_{0.0f};
     Stats stats_;
 };

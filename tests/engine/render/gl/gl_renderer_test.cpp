@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -118,11 +119,149 @@ void DrawTexturedUiAndMeshes() {
     EXPECT_EQ(renderer.UploadedTextures(), 0u);
 }
 
+std::shared_ptr<const Bitmap> Solid(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    auto image = std::make_shared<Bitmap>();
+    image->width = w;
+    image->height = h;
+    for (int i = 0; i < w * h; ++i)
+        image->rgba.insert(image->rgba.end(), {r, g, b, 255});
+    return image;
+}
+
+void AddQuad(RenderFrame& f, Vector2 min, Vector2 max, std::shared_ptr<const Bitmap> texture,
+             Color colour = {1, 1, 1, 1}) {
+    const int first = static_cast<int>(f.uiVertices.size());
+    f.uiVertices.insert(f.uiVertices.end(), {{{min.x, max.y}, {0, 0}, colour},
+                                             {{min.x, min.y}, {0, 1}, colour},
+                                             {{max.x, min.y}, {1, 1}, colour},
+                                             {{min.x, max.y}, {0, 0}, colour},
+                                             {{max.x, min.y}, {1, 1}, colour},
+                                             {{max.x, max.y}, {1, 0}, colour}});
+    f.uiBatches.push_back({std::move(texture), first, 6});
+}
+
+void ExpectColour(const Bitmap& shot, int x, int y, Color want) {
+    const std::uint8_t* p = &shot.rgba[(static_cast<std::size_t>(y) * shot.width + x) * 4];
+    EXPECT_NEAR(p[0] / 255.0f, want.r, 0.02f) << x << "," << y;
+    EXPECT_NEAR(p[1] / 255.0f, want.g, 0.02f) << x << "," << y;
+    EXPECT_NEAR(p[2] / 255.0f, want.b, 0.02f) << x << "," << y;
+}
+
+// Solid bitmaps of distinct colours.
+std::vector<std::shared_ptr<const Bitmap>> Solids(int count, int side, int seed) {
+    std::vector<std::shared_ptr<const Bitmap>> out;
+    for (int i = 0; i < count; ++i) {
+        const int k = i + seed;
+        out.push_back(Solid(side, side, static_cast<std::uint8_t>(40 * (k % 6)),
+                            static_cast<std::uint8_t>(250 - 13 * k),
+                            static_cast<std::uint8_t>(k % 2 * 255)));
+    }
+    return out;
+}
+
+// The bitmaps in a grid, each filling its cell; checked up to the cells' edges, where
+// filtering would pull in a neighbour of the shared page.
+void DrawAndCheckGrid(GlRenderer& renderer, Vector2 s, int columns,
+                      const std::vector<std::shared_ptr<const Bitmap>>& images) {
+    const int rows = (static_cast<int>(images.size()) + columns - 1) / columns;
+    const float cw = s.x / static_cast<float>(columns), ch = s.y / static_cast<float>(rows);
+    RenderFrame f;
+    f.screenSize = s;
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const float x = static_cast<float>(i % columns) * cw;
+        const float y = static_cast<float>(i / columns) * ch;
+        AddQuad(f, {x, y}, {x + cw, y + ch}, images[i]);
+    }
+    renderer.Render(f);
+    Bitmap shot;
+    ASSERT_TRUE(renderer.ReadPixels(shot));
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "cell " << i);
+        const auto& px = images[i]->rgba;
+        const Color want{px[0] / 255.0f, px[1] / 255.0f, px[2] / 255.0f, 1.0f};
+        const int column = static_cast<int>(i) % columns, row = static_cast<int>(i) / columns;
+        // The first and last pixels whose centres the cell covers; rows counted from the
+        // bottom in the frame, from the top in the shot.
+        const auto first = [](float edge) { return static_cast<int>(std::ceil(edge - 0.5f)); };
+        const int x0 = first(static_cast<float>(column) * cw);
+        const int x1 = first(static_cast<float>(column + 1) * cw) - 1;
+        const int y0 = static_cast<int>(s.y) - first(static_cast<float>(row + 1) * ch);
+        const int y1 = static_cast<int>(s.y) - first(static_cast<float>(row) * ch) - 1;
+        for (int x : {x0, (x0 + x1) / 2, x1})
+            for (int y : {y0, (y0 + y1) / 2, y1})
+                ExpectColour(shot, x, y, want);
+    }
+}
+
+void DrawUiFromTheAtlas() {
+    auto window = SdlWindow::Create({"gl test", 64, 64, false, false});
+    ASSERT_NE(window, nullptr);
+    GlRenderer renderer;
+    ASSERT_TRUE(renderer.Ok());
+    const Vector2 s = window->Size();
+
+    // Two bitmaps and a plain strip are one draw, each pixel its own colour up to the edges.
+    auto red = Solid(3, 2, 255, 0, 0), blue = Solid(1, 1, 0, 0, 255);
+    RenderFrame f;
+    f.screenSize = s;
+    AddQuad(f, {0, 0}, {s.x / 2, s.y}, red);
+    AddQuad(f, {s.x / 2, 0}, {s.x, s.y}, blue);
+    AddQuad(f, {0, 0}, {s.x, 8}, nullptr, {0, 1, 0, 1});
+    renderer.Render(f);
+    EXPECT_EQ(renderer.LastStats().drawCalls, 1);
+    EXPECT_EQ(renderer.UploadedTextures(), 2u);
+    Bitmap shot;
+    ASSERT_TRUE(renderer.ReadPixels(shot));
+    const int w = static_cast<int>(s.x), h = static_cast<int>(s.y);
+    for (int y : {0, h / 2, h - 9}) {
+        ExpectColour(shot, 0, y, {1, 0, 0, 1});
+        ExpectColour(shot, w / 2 - 1, y, {1, 0, 0, 1});
+        ExpectColour(shot, w / 2, y, {0, 0, 1, 1});
+        ExpectColour(shot, w - 1, y, {0, 0, 1, 1});
+    }
+    ExpectColour(shot, w / 4, h - 1, {0, 1, 0, 1});
+
+    // Texture coordinates outside the bitmap repeat its edge, as a texture of its own does.
+    f = {};
+    f.screenSize = s;
+    AddQuad(f, {0, 0}, {s.x, s.y}, Quadrants());
+    for (auto& v : f.uiVertices)
+        v.uv = v.uv * 3.0f - 1.0f;
+    renderer.Render(f);
+    ASSERT_TRUE(renderer.ReadPixels(shot));
+    ExpectColour(shot, 2, 2, {1, 0, 0, 1});
+    ExpectColour(shot, w - 3, h - 3, {1, 1, 1, 1});
+
+    // More large bitmaps held at once than the page takes: the rest get textures of their
+    // own. Once they are gone a new set is laid out afresh in the page.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        DrawAndCheckGrid(renderer, s, 4, Solids(12, UiAtlas::kMaxSide, round * 12));
+        EXPECT_GT(renderer.LastStats().drawCalls, 1);
+    }
+    // Bitmaps found in the page earlier in a frame that lays it out afresh are drawn from
+    // their new places.
+    auto kept = Solids(4, UiAtlas::kMaxSide, 30);
+    {
+        auto full = kept;
+        for (const auto& b : Solids(5, UiAtlas::kMaxSide, 40))
+            full.push_back(b);
+        DrawAndCheckGrid(renderer, s, 3, full);
+        EXPECT_EQ(renderer.LastStats().drawCalls, 1);
+    }
+    for (const auto& b : Solids(5, UiAtlas::kMaxSide, 50))
+        kept.push_back(b);
+    DrawAndCheckGrid(renderer, s, 3, kept);
+    EXPECT_EQ(renderer.LastStats().drawCalls, 1);
+    DrawAndCheckGrid(renderer, s, 4, Solids(16, 8, 60));
+}
+
 // The checks run in a child on a virtual X server with Mesa's software GL, so that the test
 // needs no display of its own.
 TEST(GlRendererTest, DrawsTexturedUiQuadsAndMeshesAndFreesDeadTextures) {
     if (std::getenv(kChildFlag)) {
         DrawTexturedUiAndMeshes();
+        DrawUiFromTheAtlas();
         return;
     }
     if (!VirtualDisplay::Available())
