@@ -15,53 +15,67 @@ namespace engine {
 
 namespace {
 
-constexpr const char* kMeshVertex = R"(#version 330 core
+// Built twice: with SURFACE for textured meshes and gridded planes, and without it for plain
+// colour, which saves the texture look-up and two varyings (llvmpipe runs both stages on the
+// CPU). Both light alike.
+constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 aWorld;
 layout(location = 6) in vec4 aColor;
-layout(location = 7) in vec2 aUv;
 uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec4 vColor;
+#ifdef SURFACE
+layout(location = 7) in vec2 aUv;
 out vec3 vWorld;
 out vec2 vUv;
+#endif
 void main() {
     vec4 world = aWorld * vec4(aPosition, 1.0);
     gl_Position = uViewProj * world;
     vNormal = mat3(aWorld) * aNormal;
     vColor = aColor;
+#ifdef SURFACE
     vWorld = world.xyz;
     vUv = aUv;
+#endif
 })";
 
-constexpr const char* kMeshFragment = R"(#version 330 core
+constexpr const char* kMeshFragment = R"(
 in vec3 vNormal;
 in vec4 vColor;
-in vec3 vWorld;
-in vec2 vUv;
-uniform sampler2D uMainTex;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform float uGridCell;
 out vec4 fragColor;
+#ifdef SURFACE
+in vec3 vWorld;
+in vec2 vUv;
+uniform sampler2D uMainTex;
+uniform float uGridCell;
+#endif
 void main() {
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, -uLightDir), 0.0);
+    vec4 base = vColor;
+#ifdef SURFACE
     // Untextured meshes sample a white texel, so the colour passes unchanged.
-    vec4 base = vColor * texture(uMainTex, vUv);
+    base *= texture(uMainTex, vUv);
+#endif
     vec3 rgb = base.rgb * (uAmbient + uLightColor * diffuse);
+#ifdef SURFACE
     if (uGridCell > 0.0) {
         // Cell borders half a cell from the cell centres, about a pixel wide at any distance.
         vec2 cell = vWorld.xz / uGridCell - 0.5;
         vec2 edge = abs(fract(cell) - 0.5) / max(fwidth(cell), vec2(1e-4));
         rgb *= mix(0.7, 1.0, clamp(min(edge.x, edge.y), 0.0, 1.0));
     }
+#endif
     fragColor = vec4(rgb, base.a);
 })";
 
-constexpr const char* kUiVertex = R"(#version 330 core
+constexpr const char* kUiVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -74,7 +88,7 @@ void main() {
     vColor = aColor;
 })";
 
-constexpr const char* kUiFragment = R"(#version 330 core
+constexpr const char* kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
@@ -83,9 +97,11 @@ void main() {
     fragColor = texture(uTexture, vUv) * vColor;
 })";
 
-unsigned Compile(GLenum type, const char* source) {
+// `defines` go between the version line and the source.
+unsigned Compile(GLenum type, const char* defines, const char* source) {
     const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[] = {"#version 330 core\n", defines, source};
+    glShaderSource(shader, 3, parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -99,9 +115,9 @@ unsigned Compile(GLenum type, const char* source) {
     return shader;
 }
 
-unsigned Link(const char* vertex, const char* fragment) {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, vertex);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment);
+unsigned Link(const char* vertex, const char* fragment, const char* defines = "") {
+    const GLuint vs = Compile(GL_VERTEX_SHADER, defines, vertex);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, defines, fragment);
     if (!vs || !fs) {
         glDeleteShader(vs);
         glDeleteShader(fs);
@@ -137,17 +153,12 @@ constexpr GLuint kUvLocation = 7;
 }  // namespace
 
 GlRenderer::GlRenderer() {
-    meshProgram_ = Link(kMeshVertex, kMeshFragment);
+    surface_ = MeshProgram::Build("#define SURFACE\n");
+    plain_ = MeshProgram::Build("");
     uiProgram_ = Link(kUiVertex, kUiFragment);
-    ok_ = meshProgram_ && uiProgram_;
+    ok_ = surface_.id && plain_.id && uiProgram_;
     if (!ok_)
         return;
-    uViewProj_ = glGetUniformLocation(meshProgram_, "uViewProj");
-    uLightDir_ = glGetUniformLocation(meshProgram_, "uLightDir");
-    uLightColor_ = glGetUniformLocation(meshProgram_, "uLightColor");
-    uAmbient_ = glGetUniformLocation(meshProgram_, "uAmbient");
-    uGridCell_ = glGetUniformLocation(meshProgram_, "uGridCell");
-    uMainTex_ = glGetUniformLocation(meshProgram_, "uMainTex");
     uScreen_ = glGetUniformLocation(uiProgram_, "uScreen");
     uTexture_ = glGetUniformLocation(uiProgram_, "uTexture");
 
@@ -193,8 +204,35 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(1, &instanceVbo_);
     glDeleteBuffers(1, &uiVbo_);
     glDeleteVertexArrays(1, &uiVao_);
-    glDeleteProgram(meshProgram_);
+    glDeleteProgram(surface_.id);
+    glDeleteProgram(plain_.id);
     glDeleteProgram(uiProgram_);
+}
+
+GlRenderer::MeshProgram GlRenderer::MeshProgram::Build(const char* defines) {
+    MeshProgram p;
+    p.id = Link(kMeshVertex, kMeshFragment, defines);
+    if (!p.id)
+        return p;
+    p.viewProj = glGetUniformLocation(p.id, "uViewProj");
+    p.lightDir = glGetUniformLocation(p.id, "uLightDir");
+    p.lightColor = glGetUniformLocation(p.id, "uLightColor");
+    p.ambient = glGetUniformLocation(p.id, "uAmbient");
+    p.gridCell = glGetUniformLocation(p.id, "uGridCell");
+    p.mainTex = glGetUniformLocation(p.id, "uMainTex");
+    return p;
+}
+
+void GlRenderer::MeshProgram::Use(const Matrix4& viewProj, const Vector3& lightDir,
+                                  const Vector3& lightColor) const {
+    glUseProgram(id);
+    glUniformMatrix4fv(this->viewProj, 1, GL_FALSE, &viewProj[0][0]);
+    glUniform3fv(this->lightDir, 1, &lightDir[0]);
+    glUniform3fv(this->lightColor, 1, &lightColor[0]);
+    const Vector3 ambientLight{0.35f, 0.35f, 0.4f};
+    glUniform3fv(ambient, 1, &ambientLight[0]);
+    if (mainTex >= 0)
+        glUniform1i(mainTex, 0);
 }
 
 void GlRenderer::BuildMesh(PrimitiveMesh which, PrimitiveGeometry::Detail detail) {
@@ -353,25 +391,27 @@ void GlRenderer::DrawScene(const RenderFrame& frame) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    glUseProgram(meshProgram_);
-    glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, &viewProj[0][0]);
-    glUniform3fv(uLightDir_, 1, &lightDir[0]);
-    glUniform3fv(uLightColor_, 1, &lightColor[0]);
-    const Vector3 ambient{0.35f, 0.35f, 0.4f};
-    glUniform3fv(uAmbient_, 1, &ambient[0]);
-    glUniform1i(uMainTex_, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, white_);
     // Ground planes carry the arena's cell grid.
     const auto gridFor = [this](int slot) {
         return MeshOf(slot) == PrimitiveMesh::Plane ? gridCell : 0.0f;
     };
-    for (int m = 0; m < kSlotCount; ++m) {
-        glUniform1f(uGridCell_, gridFor(m));
-        SetCulling(m, false);
-        DrawInstances(meshes_[m], opaque_[m]);
-        SetCulling(m, true);
-        DrawInstances(meshes_[m], mirrored_[m]);
+    // Plain colour first, then the gridded planes, the textured and the translucent meshes.
+    plain_.Use(viewProj, lightDir, lightColor);
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            surface_.Use(viewProj, lightDir, lightColor);
+            glUniform1f(surface_.gridCell, gridCell);
+        }
+        for (int m = 0; m < kSlotCount; ++m) {
+            if ((gridFor(m) > 0.0f) != (pass == 1))
+                continue;
+            SetCulling(m, false);
+            DrawInstances(meshes_[m], opaque_[m]);
+            SetCulling(m, true);
+            DrawInstances(meshes_[m], mirrored_[m]);
+        }
     }
     // Runs of one texture and one mesh, each instanced; two-sided, as are translucent ones.
     glDisable(GL_CULL_FACE);
@@ -389,10 +429,10 @@ void GlRenderer::DrawScene(const RenderFrame& frame) {
              ++i)
             run.push_back(textured[i].instance);
         glBindTexture(GL_TEXTURE_2D, TextureFor(*first.texture));
-        glUniform1f(uGridCell_, gridFor(first.mesh));
+        glUniform1f(surface_.gridCell, gridFor(first.mesh));
         DrawInstances(meshes_[first.mesh], run);
     }
-    glUniform1f(uGridCell_, 0.0f);
+    glUniform1f(surface_.gridCell, 0.0f);
 
     // Far to near, without writing depth, so that shields show what they cover.
     std::stable_sort(translucent.begin(), translucent.end(),

@@ -82,9 +82,16 @@ private:
     unsigned TextureFor(const std::shared_ptr<const Bitmap>& image);
 
     bool ok_ = false;
-    unsigned meshProgram_ = 0, uiProgram_ = 0;
-    int uViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1, uGridCell_ = -1;
-    int uMainTex_ = -1;
+    // A mesh shader and its uniforms.
+    struct MeshProgram {
+        unsigned id = 0;  // 0: did not build
+        int viewProj = -1, lightDir = -1, lightColor = -1, ambient = -1;
+        int gridCell = -1, mainTex = -1;  // -1 where it has none
+        static MeshProgram Build(const char* defines);
+        void Use(const Matrix4& viewProj, const Vector3& lightDir, const Vector3& lightColor) const;
+    };
+    MeshProgram surface_, plain_;
+    unsigned uiProgram_ = 0;
     int uScreen_ = -1, uTexture_ = -1;
     unsigned instanceVbo_ = 0;
     unsigned uiVao_ = 0, uiVbo_ = 0, white_ = 0;
