@@ -110,6 +110,19 @@ void DrawTexturedUiAndMeshes() {
     EXPECT_EQ(renderer.LastStats().drawCalls, 2);
     EXPECT_EQ(renderer.UploadedTextures(), 1u);
 
+    // A plain-colour cube facing the light head-on: ambient plus the whole light.
+    auto lit = scene;
+    lit.draws = {{PrimitiveMesh::Cube, Matrix4(1.0f), {0.5f, 0.5f, 0.5f, 1}, 0, nullptr}};
+    renderer.Render(lit);
+    ASSERT_TRUE(renderer.ReadPixels(shot));
+    {
+        SCOPED_TRACE("plain lit cube");
+        const Color got = At(shot, 0.5f, 0.5f);
+        EXPECT_NEAR(got.r, 0.5f * (0.35f + 1.0f), 0.02f);
+        EXPECT_NEAR(got.g, 0.5f * (0.35f + 1.0f), 0.02f);
+        EXPECT_NEAR(got.b, 0.5f * (0.4f + 1.0f), 0.02f);
+    }
+
     // Once nothing holds the bitmap, its upload is freed by the next frame.
     texture.reset();
     ui = {};
