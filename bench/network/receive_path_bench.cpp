@@ -3,10 +3,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -23,6 +26,30 @@
 #include "ptm/game.pb.h"
 #include "server/aoi_record.h"
 #include "server/property_writer.h"
+
+namespace {
+
+// Every allocation of the program, so that each benchmark can report its own per frame.
+std::atomic<std::int64_t> allocations{0};
+
+}  // namespace
+
+// Not inlined: the compiler would otherwise see free() meet a pointer from operator new.
+[[gnu::noinline]] void* operator new(std::size_t bytes) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* block = std::malloc(bytes == 0 ? 1 : bytes)) {
+        return block;
+    }
+    throw std::bad_alloc();
+}
+
+[[gnu::noinline]] void operator delete(void* block) noexcept {
+    std::free(block);
+}
+
+[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
 
 namespace {
 
@@ -124,6 +151,21 @@ const Traffic& TheTraffic() {
     return traffic;
 }
 
+// Allocations per game frame (one pass over the traffic), counted over the timed loop.
+class AllocationCount {
+public:
+    AllocationCount() : start_(allocations.load(std::memory_order_relaxed)) {}
+    void Report(benchmark::State& state) const {
+        const auto count = allocations.load(std::memory_order_relaxed) - start_;
+        state.counters["allocs/frame"] =
+            static_cast<double>(count) /
+            static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+    }
+
+private:
+    std::int64_t start_;
+};
+
 void ReceivePath(benchmark::State& state) {
     const Traffic& traffic = TheTraffic();
     MsgDef::Instance().Init();
@@ -152,6 +194,7 @@ void ReceivePath(benchmark::State& state) {
 
     const auto headerLength = static_cast<std::size_t>(helper.PacketHeaderLength());
     std::string customErrorData;
+    const AllocationCount counted;
     for (auto _ : state) {
         std::span<const std::uint8_t> rest(traffic.stream);
         while (!rest.empty()) {
@@ -164,6 +207,7 @@ void ReceivePath(benchmark::State& state) {
         }
         pool.Update();
     }
+    counted.Report(state);
     benchmark::DoNotOptimize(seen);
     if (seen == 0) {
         state.SkipWithError("no event reached its subscriber");
@@ -174,6 +218,7 @@ void ReceivePath(benchmark::State& state) {
 // What the decode step cannot avoid: a new message of the body's type and protobuf's parse.
 void ParseFromArray(benchmark::State& state) {
     const Traffic& traffic = TheTraffic();
+    const AllocationCount counted;
     for (auto _ : state) {
         for (const Body& body : traffic.bodies) {
             std::unique_ptr<google::protobuf::Message> message(body.prototype->New());
@@ -183,6 +228,7 @@ void ParseFromArray(benchmark::State& state) {
             benchmark::DoNotOptimize(message.get());
         }
     }
+    counted.Report(state);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(traffic.bodies.size()));
 }
 
@@ -193,6 +239,7 @@ void ParseFromArrayReused(benchmark::State& state) {
     for (const Body& body : traffic.bodies) {
         messages.emplace_back(body.prototype->New());
     }
+    const AllocationCount counted;
     for (auto _ : state) {
         for (std::size_t i = 0; i < traffic.bodies.size(); ++i) {
             const std::string& bytes = traffic.bodies[i].bytes;
@@ -202,6 +249,7 @@ void ParseFromArrayReused(benchmark::State& state) {
             benchmark::DoNotOptimize(messages[i].get());
         }
     }
+    counted.Report(state);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(traffic.bodies.size()));
 }
 
@@ -209,8 +257,8 @@ BENCHMARK(ReceivePath);
 BENCHMARK(ParseFromArray);
 BENCHMARK(ParseFromArrayReused);
 
-// Keeps each benchmark's frame rate (the median when repeated: the machine may be shared)
-// so that the ratio can be printed after the table.
+// Keeps each benchmark's frame rate and allocations (the median when repeated: the machine may be
+// shared) so that the ratio can be printed after the table.
 class RateReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -219,13 +267,17 @@ public:
             const bool usable = run.run_type == Run::RT_Iteration ? run.repetitions <= 1
                                                                   : run.aggregate_name == "median";
             auto rate = run.counters.find("items_per_second");
+            auto allocs = run.counters.find("allocs/frame");
             if (usable && !run.error_occurred && rate != run.counters.end()) {
                 rates[run.run_name.function_name] = rate->second.value;
+                allocsPerFrame[run.run_name.function_name] =
+                    allocs != run.counters.end() ? allocs->second.value : 0.0;
             }
         }
     }
 
     std::map<std::string, double> rates;
+    std::map<std::string, double> allocsPerFrame;
 };
 
 }  // namespace
@@ -245,12 +297,13 @@ int main(int argc, char** argv) {
         "records; %zu frames, %zu bytes\n",
         kMoveUpdates, kPropsSyncs, kAoiRecords, traffic.bodies.size(), traffic.stream.size());
     for (const auto& [name, rate] : reporter.rates) {
-        std::printf("%-22s %12.0f frames/s\n", name.c_str(), rate);
+        std::printf("%-22s %12.0f frames/s %8.1f allocations per game frame\n", name.c_str(), rate,
+                    reporter.allocsPerFrame[name]);
     }
     const auto path = reporter.rates.find("ReceivePath");
     const auto parse = reporter.rates.find("ParseFromArray");
     if (path != reporter.rates.end() && parse != reporter.rates.end()) {
-        std::printf("receive path / ParseFromArray = %.2f (goal: at least 0.70)\n",
+        std::printf("receive path / ParseFromArray = %.2f (goal: at least 0.80)\n",
                     path->second / parse->second);
     }
     return 0;

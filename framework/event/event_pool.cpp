@@ -63,6 +63,16 @@ void EventPool::Update() {
 
 void EventPool::Shutdown() {
     queue_.clear();
+    if (deliveryDepth_ > 0) {
+        // A handler is running from one of the lists: they go once the delivery is over.
+        for (auto& [id, list] : handlers_) {
+            for (Subscription& entry : list) {
+                entry.removed = true;
+            }
+        }
+        hasRemoved_ = true;
+        return;
+    }
     handlers_.clear();
     hasRemoved_ = false;
 }
@@ -72,20 +82,14 @@ void EventPool::Deliver(void* sender, const GameEventArgs& e) {
     if (it == handlers_.end()) {
         return;
     }
+    // Looked up once: the list stays in place while handlers run (see handlers_).
+    std::deque<Subscription>& list = it->second;
     ++deliveryDepth_;
-    // Index loop with the size read each time: a handler may subscribe (push_back) meanwhile.
     // Subscriptions added during delivery see only later events.
-    const std::size_t count = it->second.size();
-    for (std::size_t i = 0; i < count && i < it->second.size(); ++i) {
-        if (it->second[i].removed) {
-            continue;
-        }
-        // Copy: the handler may unsubscribe itself and a later push_back may reallocate.
-        Handler handler = it->second[i].handler;
-        handler(sender, e);
-        it = handlers_.find(e.Id());
-        if (it == handlers_.end()) {
-            break;
+    const std::size_t count = list.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!list[i].removed) {
+            list[i].handler(sender, e);
         }
     }
     --deliveryDepth_;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -55,7 +56,9 @@ private:
     void Deliver(void* sender, const GameEventArgs& e);
     void CompactRemoved();
 
-    std::unordered_map<int, std::vector<Subscription>> handlers_;
+    // A deque keeps each subscription in place while a handler subscribes more, so delivery
+    // calls the handler where it lies; lists lose entries only between deliveries.
+    std::unordered_map<int, std::deque<Subscription>> handlers_;
     std::vector<QueuedEvent> queue_;
     std::vector<QueuedEvent> delivering_;
     SubscriptionId nextSubscription_ = 1;

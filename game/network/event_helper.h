@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 
 #include <spdlog/spdlog.h>
@@ -63,8 +64,9 @@ T* EventHelper::GetUserData(const framework::GameEventArgs& e) {
             spdlog::error("GetUserData: event {} carries no message", e.Id());
             return nullptr;
         }
-        // Generated messages have one descriptor per type: comparing it is the cast check.
-        if (message->GetDescriptor() != T::descriptor()) {
+        // Generated message classes are final, so the type's identity is the cast check; it
+        // costs no descriptor look-up on every delivery.
+        if (typeid(*message) != typeid(T)) {
             spdlog::error("GetUserData: event {} carries {}, not {}", e.Id(),
                           message->GetDescriptor()->full_name(), T::descriptor()->full_name());
             return nullptr;

@@ -62,6 +62,15 @@ bool ParseInt32(std::string_view text, int& value) {
     return true;
 }
 
+bool HasMapField(const google::protobuf::Descriptor& descriptor) {
+    for (int i = 0; i < descriptor.field_count(); ++i) {
+        if (descriptor.field(i)->is_map()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::vector<std::string_view> Split(std::string_view text, char separator) {
     std::vector<std::string_view> pieces;
     std::size_t start = 0;
@@ -108,21 +117,27 @@ void MsgDef::Init(std::string_view text) {
         std::string name(pieces[1]);
         std::erase(name, '\r');
         const google::protobuf::Descriptor* type = GetMsgType(name);
-        msgDict_[id] = Entry{
-            type, type ? google::protobuf::MessageFactory::generated_factory()->GetPrototype(type)
-                       : nullptr};
+        msgDict_[id] =
+            Entry{type,
+                  type ? google::protobuf::MessageFactory::generated_factory()->GetPrototype(type)
+                       : nullptr,
+                  type != nullptr && HasMapField(*type)};
     }
 }
 
-const google::protobuf::Descriptor* MsgDef::GetMsgType(int id) const {
+const MsgDef::Entry* MsgDef::Find(int id) const {
     auto it = msgDict_.find(id);
-    return it == msgDict_.end() ? nullptr : it->second.type;
+    return it == msgDict_.end() ? nullptr : &it->second;
+}
+
+const google::protobuf::Descriptor* MsgDef::GetMsgType(int id) const {
+    const Entry* entry = Find(id);
+    return entry == nullptr ? nullptr : entry->type;
 }
 
 google::protobuf::Message* MsgDef::NewMessage(int id) const {
-    auto it = msgDict_.find(id);
-    return it == msgDict_.end() || it->second.prototype == nullptr ? nullptr
-                                                                   : it->second.prototype->New();
+    const Entry* entry = Find(id);
+    return entry == nullptr || entry->prototype == nullptr ? nullptr : entry->prototype->New();
 }
 
 const google::protobuf::Descriptor* MsgDef::GetMsgType(std::string_view name) {

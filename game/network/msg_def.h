@@ -31,7 +31,12 @@ public:
         const google::protobuf::Descriptor* type = nullptr;
         // Looked up once here: the factory's own look-up takes a lock on every frame.
         const google::protobuf::Message* prototype = nullptr;
+        // A decoded map keeps neither the order of its entries on the wire nor entries with a
+        // repeated key, so the body of such a message is kept as received.
+        bool keepsWireBody = false;
     };
+    // Null when the id is not registered.
+    const Entry* Find(int id) const;
     const std::unordered_map<int, Entry>& MsgDict() const { return msgDict_; }
 
 private:

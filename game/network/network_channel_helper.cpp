@@ -1,5 +1,7 @@
 #include "game/network/network_channel_helper.h"
 
+#include <typeinfo>
+
 #include <spdlog/spdlog.h>
 
 #include "game/network/event_args.h"
@@ -88,7 +90,8 @@ std::unique_ptr<framework::Packet> NetworkChannelHelper::DeserializePacket(
     const framework::IPacketHeader& /*header*/, std::span<const std::uint8_t> source,
     std::string& customErrorData) {
     customErrorData.clear();
-    PacketCodec::DecodeResult result = PacketCodec::DecodePayload(source, MsgDef::Instance());
+    PacketCodec::DecodeResult result =
+        PacketCodec::DecodePayload(source, MsgDef::Instance(), &receiveArena_);
     switch (result.status) {
         case PacketCodec::DecodeStatus::Ok:
             return std::move(result.packet);
@@ -105,12 +108,15 @@ std::unique_ptr<framework::Packet> NetworkChannelHelper::DeserializePacket(
 void NetworkChannelHelper::OnMessage(framework::Packet& packet) {
     auto& protoPacket = static_cast<ProtoPacket&>(packet);
     const google::protobuf::Message* message = protoPacket.Msg().get();
-    if (message != nullptr && message->GetDescriptor() == ptm::RPCMsg::descriptor()) {
+    // Generated message classes are final: the type's identity is the cast check, without the
+    // descriptor look-up.
+    if (message != nullptr && typeid(*message) == typeid(ptm::RPCMsg)) {
         spdlog::warn("RPC:{}", static_cast<const ptm::RPCMsg*>(message)->methodname());
     }
     // The channel drops the packet after this call, so the event can take its message.
-    m_EventManager.Fire(this, std::make_shared<EventArgs>(protoPacket.Id(), protoPacket.TakeMsg(),
-                                                          std::move(protoPacket.wireBody)));
+    m_EventManager.Fire(this, std::allocate_shared<EventArgs>(
+                                  RecyclingAllocator<EventArgs>(eventBlocks_), protoPacket.Id(),
+                                  protoPacket.TakeMsg(), std::move(protoPacket.wireBody)));
 }
 
 void ProtoPacketHandler::Handle(void* /*sender*/, framework::Packet& packet) {

@@ -7,6 +7,8 @@
 #include "framework/network/network_channel.h"
 #include "framework/network/network_channel_helper.h"
 #include "game/network/packet_codec.h"
+#include "game/network/receive_arena.h"
+#include "game/network/recycled_blocks.h"
 
 class ProtoPacket;
 
@@ -56,4 +58,10 @@ private:
     framework::EventPool::SubscriptionId closed_ = 0;
     framework::EventPool::SubscriptionId error_ = 0;
     framework::EventPool::SubscriptionId customError_ = 0;
+    // Receive thread: the decoded messages, freed page by page once delivered.
+    ReceiveArena receiveArena_;
+    // Main thread: the events raised for received messages, one block each, kept for as many
+    // events as a busy frame raises.
+    static constexpr std::size_t kKeptEvents = 1024;
+    std::shared_ptr<RecycledBlocks> eventBlocks_ = std::make_shared<RecycledBlocks>(kKeptEvents);
 };

@@ -2,22 +2,12 @@
 
 #include <limits>
 
-#include <google/protobuf/descriptor.h>
-
 #include "game/network/msg_def.h"
+#include "game/network/receive_arena.h"
 
 namespace PacketCodec {
 
 namespace {
-bool HasMapField(const google::protobuf::Descriptor& descriptor) {
-    for (int i = 0; i < descriptor.field_count(); ++i) {
-        if (descriptor.field(i)->is_map()) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void AppendHeader(int id, std::size_t bodyLength, std::vector<std::uint8_t>& out) {
     const std::size_t length = bodyLength + kIdSize;
     out.push_back(static_cast<std::uint8_t>(length & 0xFF));
@@ -59,28 +49,38 @@ PacketHeader ReadHeader(std::span<const std::uint8_t> source) {
     return PacketHeader(length, source[3]);
 }
 
-DecodeResult DecodePayload(std::span<const std::uint8_t> payload, const MsgDef& registry) {
+DecodeResult DecodePayload(std::span<const std::uint8_t> payload, const MsgDef& registry,
+                           ReceiveArena* arena) {
     DecodeResult result;
     const int low = payload.size() > 0 ? payload[0] : 0;
     const int high = payload.size() > 1 ? payload[1] : 0;
     result.id = low | high << 8;
-    std::shared_ptr<google::protobuf::Message> message(registry.NewMessage(result.id));
-    if (!message) {
+    const MsgDef::Entry* entry = registry.Find(result.id);
+    if (entry == nullptr || entry->prototype == nullptr) {
         result.status = DecodeStatus::UnknownId;
         return result;
     }
     const std::span<const std::uint8_t> body =
         payload.size() > kIdSize ? payload.subspan(kIdSize) : std::span<const std::uint8_t>{};
-    if (body.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
-        !message->ParseFromArray(body.data(), static_cast<int>(body.size()))) {
-        result.status = DecodeStatus::BadBody;
+    if (body.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        return result;
+    }
+    std::shared_ptr<google::protobuf::Message> message;
+    if (arena != nullptr) {
+        std::shared_ptr<google::protobuf::Arena> page = arena->For(body.size());
+        google::protobuf::Message* onPage = entry->prototype->New(page.get());
+        message = std::shared_ptr<google::protobuf::Message>(std::move(page), onPage);
+    } else {
+        message.reset(entry->prototype->New());
+    }
+    if (!message->ParseFromArray(body.data(), static_cast<int>(body.size()))) {
         return result;
     }
     result.status = DecodeStatus::Ok;
-    const bool keepWire = HasMapField(*message->GetDescriptor());
     result.packet = std::make_unique<ProtoPacket>(result.id, std::move(message));
-    if (keepWire) {
-        result.packet->wireBody.assign(body.begin(), body.end());
+    if (entry->keepsWireBody) {
+        // From pointer and size: the byte iterators would be copied one at a time.
+        result.packet->wireBody.assign(reinterpret_cast<const char*>(body.data()), body.size());
     }
     return result;
 }

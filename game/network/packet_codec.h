@@ -13,6 +13,7 @@
 #include "game/network/proto_packet.h"
 
 class MsgDef;
+class ReceiveArena;
 
 // The frame format, shared by the client's channel helper, the server and the wire tool.
 // Layout (little-endian): 3 bytes length = 2 + body size, 1 flag byte, 2 bytes message id,
@@ -46,8 +47,10 @@ struct DecodeResult {
 };
 
 // Payload is what follows the header: 2 id bytes and the body. A payload shorter than the
-// id yields the id of the bytes present (missing bytes count as 0).
-DecodeResult DecodePayload(std::span<const std::uint8_t> payload, const MsgDef& registry);
+// id yields the id of the bytes present (missing bytes count as 0). With an arena, the
+// message lives on one of its pages, which the packet's message pointer holds.
+DecodeResult DecodePayload(std::span<const std::uint8_t> payload, const MsgDef& registry,
+                           ReceiveArena* arena = nullptr);
 
 // The registry's text for an id it does not know.
 std::string UnknownIdText(int id);

@@ -122,4 +122,45 @@ TEST(EventPool, FireNowDeliversImmediately) {
     EXPECT_EQ(calls, 1);
 }
 
+// The running handler's own state must stay where it is while it adds subscriptions: to its
+// own id (its list grows) and to many others (the table of lists grows).
+TEST(EventPool, HandlerSubscribingManyMoreKeepsItsOwnState) {
+    EventPool pool;
+    std::vector<std::string> seen;
+    const std::string name(64, 'h');  // too long to be kept inside the handler object
+    pool.Subscribe(1, [&pool, &seen, name](void*, const GameEventArgs&) {
+        for (int id = 1; id <= 200; ++id) {
+            pool.Subscribe(id, [](void*, const GameEventArgs&) {});
+        }
+        seen.push_back(name);
+    });
+    pool.Fire(nullptr, Event(1, ""));
+    pool.Update();
+    EXPECT_EQ(seen, std::vector<std::string>{name});
+    EXPECT_EQ(pool.Count(1), 2u);
+    EXPECT_EQ(pool.Count(200), 1u);
+}
+
+TEST(EventPool, ShutdownDuringDeliveryStopsItAndLeavesTheRestUndelivered) {
+    EventPool pool;
+    std::vector<std::string> seen;
+    pool.Subscribe(1, [&](void*, const GameEventArgs& e) {
+        seen.push_back("first:" + LabelOf(e));
+        pool.Shutdown();
+    });
+    pool.Subscribe(1, [&](void*, const GameEventArgs&) { seen.push_back("second"); });
+    pool.Subscribe(2, [&](void*, const GameEventArgs&) { seen.push_back("other"); });
+    pool.Fire(nullptr, Event(1, "x"));
+    pool.Fire(nullptr, Event(2, "y"));
+    pool.Update();
+    EXPECT_EQ(seen, std::vector<std::string>{"first:x"});
+    EXPECT_FALSE(pool.Check(1));
+    EXPECT_FALSE(pool.Check(2));
+
+    pool.Subscribe(2, [&](void*, const GameEventArgs& e) { seen.push_back(LabelOf(e)); });
+    pool.Fire(nullptr, Event(2, "after"));
+    pool.Update();
+    EXPECT_EQ(seen, (std::vector<std::string>{"first:x", "after"}));
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "game/network/packet_codec.h"
 
+#include <google/protobuf/util/message_differencer.h>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -8,6 +9,7 @@
 
 #include "game/network/msg_def.h"
 #include "game/network/network_channel_helper.h"
+#include "game/network/receive_arena.h"
 #include "ptm/baseMsg.pb.h"
 #include "ptm/cmd.pb.h"
 #include "ptm/game.pb.h"
@@ -160,5 +162,64 @@ TEST_F(Decoding, UnknownFieldsDecode) {
     ASSERT_EQ(result.status, PacketCodec::DecodeStatus::Ok);
     EXPECT_EQ(static_cast<const ptm::ClientVertifySucceedRet&>(*result.packet->Msg()).source(), 7u);
 }
+
+struct ArenaCase {
+    const char* what;
+    Bytes payload;
+    bool keepsWire = false;
+};
+
+void PrintTo(const ArenaCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+Bytes PayloadOf(int id, const google::protobuf::Message& message) {
+    const Bytes frame = FrameOf(id, message);
+    return Bytes(frame.begin() + 4, frame.end());
+}
+
+ptm::EntityAOIS TwoRecords() {
+    ptm::EntityAOIS aois;
+    aois.set_num(2);
+    (*aois.mutable_data())[7] = "\x01record seven";
+    (*aois.mutable_data())[3] = std::string("\x00three", 6);
+    return aois;
+}
+
+class ArenaDecoding : public Decoding, public ::testing::WithParamInterface<ArenaCase> {};
+
+// The arena changes where a message lives, nothing of what is decoded.
+TEST_P(ArenaDecoding, GivesWhatTheHeapDecodeGives) {
+    ReceiveArena arena;
+    const auto onHeap = PacketCodec::DecodePayload(GetParam().payload, registry);
+    const auto onArena = PacketCodec::DecodePayload(GetParam().payload, registry, &arena);
+    EXPECT_EQ(onArena.status, onHeap.status);
+    EXPECT_EQ(onArena.id, onHeap.id);
+    ASSERT_EQ(onArena.packet != nullptr, onHeap.packet != nullptr);
+    if (onHeap.packet) {
+        EXPECT_NE(onArena.packet->Msg()->GetArena(), nullptr);
+        // Compared field by field: a map's serialized order is its table's, not the wire's.
+        EXPECT_TRUE(google::protobuf::util::MessageDifferencer::Equals(*onArena.packet->Msg(),
+                                                                       *onHeap.packet->Msg()));
+        EXPECT_EQ(onArena.packet->wireBody, onHeap.packet->wireBody);
+        const std::string body(GetParam().payload.begin() + 2, GetParam().payload.end());
+        EXPECT_EQ(onArena.packet->wireBody, GetParam().keepsWire ? body : std::string());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Payloads, ArenaDecoding,
+    ::testing::Values(ArenaCase{"a movement",
+                                [] {
+                                    ptm::MoveUpdate update;
+                                    update.set_entityid(42);
+                                    update.mutable_pos()->set_x(1.5f);
+                                    update.mutable_velocity()->set_z(-0.5f);
+                                    return PayloadOf(ptm::Cmd_MoveUpdate, update);
+                                }()},
+                      ArenaCase{"a map kept as received",
+                                PayloadOf(ptm::Cmd_EntityAOIS, TwoRecords()), true},
+                      ArenaCase{"a corrupt body", {0x38, 0x27, 0x0A, 0x7F, 0x01}},
+                      ArenaCase{"an unknown id", {0x70, 0x27, 0x01}}));
 
 }  // namespace
