@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -253,38 +254,66 @@ void ParseFromArrayReused(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(traffic.bodies.size()));
 }
 
-BENCHMARK(ReceivePath);
-BENCHMARK(ParseFromArray);
-BENCHMARK(ParseFromArrayReused);
+// The largest of the repetitions' values: for a rate, the repetition least disturbed by
+// whatever else the machine runs.
+double Max(const std::vector<double>& values) {
+    return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+}
 
-// Keeps each benchmark's frame rate and allocations (the median when repeated: the machine may be
-// shared) so that the ratio can be printed after the table.
+BENCHMARK(ReceivePath)->ComputeStatistics("max", Max);
+BENCHMARK(ParseFromArray)->ComputeStatistics("max", Max);
+BENCHMARK(ParseFromArrayReused)->ComputeStatistics("max", Max);
+
+// Keeps each benchmark's frame rate (median and best when repeated, the one run otherwise) and
+// allocations, so that the ratios can be printed after the table.
 class RateReporter : public benchmark::ConsoleReporter {
 public:
+    struct Figures {
+        double median = 0.0;
+        double best = 0.0;
+        double allocsPerFrame = 0.0;
+    };
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            const bool usable = run.run_type == Run::RT_Iteration ? run.repetitions <= 1
-                                                                  : run.aggregate_name == "median";
             auto rate = run.counters.find("items_per_second");
-            auto allocs = run.counters.find("allocs/frame");
-            if (usable && !run.error_occurred && rate != run.counters.end()) {
-                rates[run.run_name.function_name] = rate->second.value;
-                allocsPerFrame[run.run_name.function_name] =
-                    allocs != run.counters.end() ? allocs->second.value : 0.0;
+            if (run.error_occurred || rate == run.counters.end()) {
+                continue;
+            }
+            Figures& figures = figures_[run.run_name.function_name];
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if (single || run.aggregate_name == "median") {
+                figures.median = rate->second.value;
+            }
+            if (single || run.aggregate_name == "max") {
+                figures.best = rate->second.value;
+            }
+            if (auto allocs = run.counters.find("allocs/frame"); allocs != run.counters.end()) {
+                figures.allocsPerFrame = allocs->second.value;
             }
         }
     }
 
-    std::map<std::string, double> rates;
-    std::map<std::string, double> allocsPerFrame;
+    const std::map<std::string, Figures>& Results() const { return figures_; }
+
+private:
+    std::map<std::string, Figures> figures_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    // The ratio compares two benchmarks on a machine that may be shared: by default they run
+    // in repetitions shuffled together and the medians are compared. Given flags override.
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=9";
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    std::string aggregates = "--benchmark_report_aggregates_only=true";
+    args.insert(args.begin() + 1, {repetitions.data(), interleaving.data(), aggregates.data()});
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
         return 1;
     }
     RateReporter reporter;
@@ -296,15 +325,19 @@ int main(int argc, char** argv) {
         "\nmix per game frame: %d MoveUpdate, %d PropsSyncClient, 1 EntityAOIS of %d "
         "records; %zu frames, %zu bytes\n",
         kMoveUpdates, kPropsSyncs, kAoiRecords, traffic.bodies.size(), traffic.stream.size());
-    for (const auto& [name, rate] : reporter.rates) {
-        std::printf("%-22s %12.0f frames/s %8.1f allocations per game frame\n", name.c_str(), rate,
-                    reporter.allocsPerFrame[name]);
+    std::printf("%-22s %14s %14s %12s\n", "frames/s", "median", "best", "allocs/frame");
+    for (const auto& [name, figures] : reporter.Results()) {
+        std::printf("%-22s %14.0f %14.0f %12.1f\n", name.c_str(), figures.median, figures.best,
+                    figures.allocsPerFrame);
     }
-    const auto path = reporter.rates.find("ReceivePath");
-    const auto parse = reporter.rates.find("ParseFromArray");
-    if (path != reporter.rates.end() && parse != reporter.rates.end()) {
-        std::printf("receive path / ParseFromArray = %.2f (goal: at least 0.80)\n",
-                    path->second / parse->second);
+    const auto path = reporter.Results().find("ReceivePath");
+    const auto parse = reporter.Results().find("ParseFromArray");
+    if (path != reporter.Results().end() && parse != reporter.Results().end() &&
+        parse->second.median > 0.0 && parse->second.best > 0.0) {
+        std::printf(
+            "receive path / ParseFromArray = %.2f of the medians, %.2f of the best runs "
+            "(goal: at least 0.80)\n",
+            path->second.median / parse->second.median, path->second.best / parse->second.best);
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <asio.hpp>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <variant>
 
@@ -114,7 +115,7 @@ private:
             return;
         }
         std::string customError;
-        std::unique_ptr<IPacketHeader> header;
+        std::optional<PacketHeader> header;
         try {
             header = helper_.DeserializePacketHeader(header_, customError);
         } catch (const std::exception& e) {
@@ -135,7 +136,7 @@ private:
                                                             std::to_string(maxPacketLength_));
             return;
         }
-        currentHeader_ = std::move(header);
+        currentHeader_ = header;
         body_.clear();
         ReadBody(static_cast<std::size_t>(length));
     }
@@ -221,7 +222,7 @@ private:
     // io thread only
     std::vector<std::uint8_t> header_;
     std::vector<std::uint8_t> body_;
-    std::unique_ptr<IPacketHeader> currentHeader_;
+    std::optional<PacketHeader> currentHeader_;
     std::deque<std::vector<std::uint8_t>> outbox_;
 
     std::mutex inboxMutex_;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,13 +28,13 @@ public:
     // Appends the packet's frame to destination; false is treated as a send error.
     virtual bool Serialize(const Packet& packet, std::vector<std::uint8_t>& destination) = 0;
 
-    // Receive thread. Source holds exactly PacketHeaderLength bytes. Null means the stream
-    // is broken; non-empty customErrorData is reported as a custom error.
-    virtual std::unique_ptr<IPacketHeader> DeserializePacketHeader(
+    // Receive thread. Source holds exactly PacketHeaderLength bytes. No header means the
+    // stream is broken; non-empty customErrorData is reported as a custom error.
+    virtual std::optional<PacketHeader> DeserializePacketHeader(
         std::span<const std::uint8_t> source, std::string& customErrorData) = 0;
     // Receive thread. Source holds exactly PacketLength bytes. Null with customErrorData
     // set skips the frame; null without it is a decode failure that stops the channel.
-    virtual std::unique_ptr<Packet> DeserializePacket(const IPacketHeader& header,
+    virtual std::unique_ptr<Packet> DeserializePacket(const PacketHeader& header,
                                                       std::span<const std::uint8_t> source,
                                                       std::string& customErrorData) = 0;
 };

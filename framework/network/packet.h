@@ -7,11 +7,18 @@ namespace framework {
 // A unit the channel sends or hands to a handler; the helper decides what it carries.
 class Packet : public GameEventArgs {};
 
-// What the channel needs of a decoded frame header: how many bytes follow it.
-class IPacketHeader {
+// A decoded frame header, passed by value: how many bytes follow it, which is all the channel
+// reads, and a flag byte the protocol may use.
+class PacketHeader {
 public:
-    virtual ~IPacketHeader() = default;
-    virtual int PacketLength() const = 0;
+    PacketHeader(int packetLength, int flag) : packetLength_(packetLength), Flag(flag) {}
+    int PacketLength() const { return packetLength_; }
+
+private:
+    int packetLength_;
+
+public:
+    int Flag;
 };
 
 // Receives the decoded packets of one id, on the main thread, in arrival order.

@@ -50,11 +50,12 @@ private:
 
 template <class T>
 T* EventHelper::GetUserData(const framework::GameEventArgs& e) {
-    const auto* args = dynamic_cast<const EventArgs*>(&e);
-    if (args == nullptr) {
+    // EventArgs is final: comparing the type is the cast check, and cheaper than dynamic_cast.
+    if (typeid(e) != typeid(EventArgs)) {
         spdlog::error("GetUserData: event {} does not carry EventArgs", e.Id());
         return nullptr;
     }
+    const auto* args = static_cast<const EventArgs*>(&e);
     if (!args->UserData.has_value()) {
         return nullptr;
     }
@@ -64,8 +65,7 @@ T* EventHelper::GetUserData(const framework::GameEventArgs& e) {
             spdlog::error("GetUserData: event {} carries no message", e.Id());
             return nullptr;
         }
-        // Generated message classes are final, so the type's identity is the cast check; it
-        // costs no descriptor look-up on every delivery.
+        // Generated message classes are final too; no descriptor look-up on every delivery.
         if (typeid(*message) != typeid(T)) {
             spdlog::error("GetUserData: event {} carries {}, not {}", e.Id(),
                           message->GetDescriptor()->full_name(), T::descriptor()->full_name());

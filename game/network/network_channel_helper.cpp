@@ -77,17 +77,17 @@ bool NetworkChannelHelper::Serialize(const framework::Packet& packet,
     return true;
 }
 
-std::unique_ptr<framework::IPacketHeader> NetworkChannelHelper::DeserializePacketHeader(
+std::optional<framework::PacketHeader> NetworkChannelHelper::DeserializePacketHeader(
     std::span<const std::uint8_t> source, std::string& customErrorData) {
     customErrorData.clear();
     if (source.size() < static_cast<std::size_t>(PacketCodec::kHeaderLength)) {
-        return nullptr;
+        return std::nullopt;
     }
-    return std::make_unique<PacketHeader>(PacketCodec::ReadHeader(source));
+    return PacketCodec::ReadHeader(source);
 }
 
 std::unique_ptr<framework::Packet> NetworkChannelHelper::DeserializePacket(
-    const framework::IPacketHeader& /*header*/, std::span<const std::uint8_t> source,
+    const framework::PacketHeader& /*header*/, std::span<const std::uint8_t> source,
     std::string& customErrorData) {
     customErrorData.clear();
     PacketCodec::DecodeResult result =
@@ -115,7 +115,7 @@ void NetworkChannelHelper::OnMessage(framework::Packet& packet) {
     }
     // The channel drops the packet after this call, so the event can take its message.
     m_EventManager.Fire(this, std::allocate_shared<EventArgs>(
-                                  RecyclingAllocator<EventArgs>(eventBlocks_), protoPacket.Id(),
+                                  RecyclingAllocator<EventArgs>(*eventBlocks_), protoPacket.Id(),
                                   protoPacket.TakeMsg(), std::move(protoPacket.wireBody)));
 }
 

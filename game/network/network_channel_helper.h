@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "framework/event/event_pool.h"
@@ -34,9 +35,9 @@ public:
     bool SendHeartBeat() override;
     bool Serialize(const framework::Packet& packet,
                    std::vector<std::uint8_t>& destination) override;
-    std::unique_ptr<framework::IPacketHeader> DeserializePacketHeader(
+    std::optional<framework::PacketHeader> DeserializePacketHeader(
         std::span<const std::uint8_t> source, std::string& customErrorData) override;
-    std::unique_ptr<framework::Packet> DeserializePacket(const framework::IPacketHeader& header,
+    std::unique_ptr<framework::Packet> DeserializePacket(const framework::PacketHeader& header,
                                                          std::span<const std::uint8_t> source,
                                                          std::string& customErrorData) override;
 
@@ -63,5 +64,5 @@ private:
     // Main thread: the events raised for received messages, one block each, kept for as many
     // events as a busy frame raises.
     static constexpr std::size_t kKeptEvents = 1024;
-    std::shared_ptr<RecycledBlocks> eventBlocks_ = std::make_shared<RecycledBlocks>(kKeptEvents);
+    RecycledBlocks::Handle eventBlocks_ = RecycledBlocks::Create(kKeptEvents);
 };

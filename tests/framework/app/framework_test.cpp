@@ -39,11 +39,11 @@ public:
     void Shutdown() override { journal->push_back("channel shutdown"); }
     bool SendHeartBeat() override { return true; }
     bool Serialize(const framework::Packet&, std::vector<std::uint8_t>&) override { return false; }
-    std::unique_ptr<framework::IPacketHeader> DeserializePacketHeader(std::span<const std::uint8_t>,
-                                                                      std::string&) override {
-        return nullptr;
+    std::optional<framework::PacketHeader> DeserializePacketHeader(std::span<const std::uint8_t>,
+                                                                   std::string&) override {
+        return std::nullopt;
     }
-    std::unique_ptr<framework::Packet> DeserializePacket(const framework::IPacketHeader&,
+    std::unique_ptr<framework::Packet> DeserializePacket(const framework::PacketHeader&,
                                                          std::span<const std::uint8_t>,
                                                          std::string&) override {
         return nullptr;

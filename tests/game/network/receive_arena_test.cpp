@@ -36,7 +36,7 @@ protected:
         std::string error;
         const auto header = helper.DeserializePacketHeader(
             std::span(frame).first(PacketCodec::kHeaderLength), error);
-        ASSERT_NE(header, nullptr);
+        ASSERT_TRUE(header.has_value());
         auto packet = helper.DeserializePacket(
             *header, std::span(frame).subspan(PacketCodec::kHeaderLength), error);
         ASSERT_NE(packet, nullptr) << error;
