@@ -35,6 +35,8 @@ public:
 
     // The event's UserData as a T: a ptm message type for network events, otherwise the
     // object a game event carries (given as a T*). Null when absent or of another type.
+    // A received message lives only until its delivery is over (its memory is reused for
+    // later messages): a subscriber that needs it afterwards keeps a copy.
     template <class T>
     static T* GetUserData(const framework::GameEventArgs& e);
 

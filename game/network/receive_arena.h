@@ -6,6 +6,14 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define BLASTGRID_RECEIVE_ARENA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BLASTGRID_RECEIVE_ARENA_ASAN 1
+#endif
+#endif
+
 // Where received messages are decoded: pages of protobuf arena memory, each reset and used
 // again once every message on it has been released. A message is held through a shared_ptr
 // that aliases its page, so a holder keeps the page (never a freed message) and a message
@@ -19,7 +27,7 @@ public:
     // another page, so that one slow holder does not keep a page growing.
     static constexpr std::size_t kPageBodyBytes = 16 * 1024;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(BLASTGRID_RECEIVE_ARENA_ASAN)
     // Under AddressSanitizer a reset page gives all its memory back: a message read after its
     // delivery is then reported as a use after free instead of reading what came next.
     static constexpr bool kReusesMemory = false;

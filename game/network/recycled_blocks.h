@@ -41,7 +41,7 @@ public:
             free_.push_back(block);
             return;
         }
-        ::operator delete(block, bytes);
+        ::operator delete(block);
         if (givenUp_ && outstanding_ == 0) {
             delete this;
         }
@@ -53,7 +53,7 @@ private:
     explicit RecycledBlocks(std::size_t kept) : kept_(kept) {}
     ~RecycledBlocks() {
         for (void* block : free_) {
-            ::operator delete(block, size_);
+            ::operator delete(block);
         }
     }
 
