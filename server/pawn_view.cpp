@@ -6,10 +6,7 @@
 #include "server/aoi_record.h"
 #include "server/property_writer.h"
 #include "server/wire_helpers.h"
-
-namespace {
-constexpr std::uint32_t kMapId = 1;
-}  // namespace
+#include "server/world_constants.h"
 
 PawnView::PawnView(const MapCfg& map, float aoiDist, EntityIds& ids, Sessions& sessions,
                    const Things& things)

@@ -7,10 +7,7 @@
 #include "server/game_service.h"
 #include "server/http_service.h"
 #include "server/world.h"
-
-namespace {
-constexpr std::int32_t kMapId = 1;
-}
+#include "server/world_constants.h"
 
 Server::Server(ServerOptions options) : options_(std::move(options)) {}
 

@@ -46,7 +46,7 @@ protected:
     }
 
     // Whether the veteran's connection still answers.
-    static bool Answers(Player& p) {
+    static bool Answers(JoinedPlayer& p) {
         p.client->Send(ptm::Cmd_RankBoardReq, ptm::RankBoardReq());
         return p.client->WaitFor(ptm::Cmd_RankBoardResp).has_value();
     }
@@ -78,7 +78,7 @@ TEST_P(Trickling, SingleBytesDoNotKeepAConnectionOpen) {
     options.game.verifyTimeout = c.verifyTimeout;
     options.game.idleTimeout = c.idleTimeout;
     StartServer(options);
-    Player player;
+    JoinedPlayer player;
     if (c.verified) {
         player = Join(*server_, "device-a");
         ASSERT_TRUE(player.client);
@@ -120,13 +120,13 @@ TEST_P(Crowding, ANewcomerGetsInAndOnlyTheOldestUnverifiedMakeRoom) {
     options.game.maxUnverifiedPerAddress = c.maxUnverifiedPerAddress;
     options.game.maxConnections = c.maxConnections;
     StartServer(options);
-    Player veteran = Join(*server_, "device-veteran");
+    JoinedPlayer veteran = Join(*server_, "device-veteran");
     ASSERT_TRUE(veteran.client);
     std::vector<std::unique_ptr<TestClient>> intruders;
     for (int i = 0; i < 8; ++i) {
         intruders.push_back(Intruder());
     }
-    Player newcomer = Join(*server_, "device-newcomer");
+    JoinedPlayer newcomer = Join(*server_, "device-newcomer");
     ASSERT_TRUE(newcomer.client);
     EXPECT_NE(newcomer.entity, 0u);
     EXPECT_TRUE(intruders.front()->WaitClosed());
@@ -143,8 +143,8 @@ TEST_F(GamePortTest, AFullTableOfVerifiedClientsRefusesNewcomersWithOneLinePerSe
     ServerOptions options = LoopbackOptions();
     options.game.maxConnections = 2;
     StartServer(options);
-    Player a = Join(*server_, "device-a");
-    Player b = Join(*server_, "device-b");
+    JoinedPlayer a = Join(*server_, "device-a");
+    JoinedPlayer b = Join(*server_, "device-b");
     ASSERT_TRUE(a.client && b.client);
     LogCapture& log = CaptureLog();
     for (int i = 0; i < 30; ++i) {
@@ -236,8 +236,8 @@ TEST_F(GamePortTest, PastTheTotalOutputBudgetTheLargestQueueIsClosed) {
     ServerOptions options = UnbudgetedOptions();
     options.game.maxQueuedBytes = 1024 * 1024;
     StartServer(options);
-    Player a = Join(*server_, "device-a");
-    Player greedy = Join(*server_, "device-greedy");
+    JoinedPlayer a = Join(*server_, "device-a");
+    JoinedPlayer greedy = Join(*server_, "device-greedy");
     ASSERT_TRUE(a.client && greedy.client);
     LogCapture& log = CaptureLog();
     FloodWithDebugRequests(*greedy.client);

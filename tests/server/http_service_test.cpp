@@ -15,17 +15,12 @@
 #include "game/world/config/config_reader.h"
 
 #include "server/server.h"
+#include "tests/server/loopback.h"
 #include "tests/support/log_capture.h"
 
 namespace {
 
-ServerOptions LoopbackOptions() {
-    ServerOptions options;
-    options.httpPort = 0;
-    options.gamePort = 0;
-    options.configFolder = std::string(BLASTGRID_SOURCE_DIR) + "/assets/ProjectRes/Config";
-    return options;
-}
+using loopback::LoopbackOptions;
 
 // A TCP connection to the server from a chosen loopback address, for clients that misbehave.
 class RawConnection {

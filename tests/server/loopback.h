@@ -38,7 +38,7 @@ struct Login {
     std::string token;
 };
 
-struct Player {
+struct JoinedPlayer {
     std::unique_ptr<TestClient> client;
     std::uint64_t entity = 0;
     std::map<std::string, std::string> props;
@@ -65,8 +65,8 @@ inline Login LogIn(std::uint16_t httpPort, const std::string& device) {
 }
 
 // A new game connection that proves the login; entity stays 0 when the server refuses it.
-inline Player Verify(std::uint16_t gamePort, const Login& login) {
-    Player p;
+inline JoinedPlayer Verify(std::uint16_t gamePort, const Login& login) {
+    JoinedPlayer p;
     p.login = login;
     p.client = std::make_unique<TestClient>(gamePort);
     ptm::ClientVertifyReq verify;
@@ -89,12 +89,12 @@ inline Player Verify(std::uint16_t gamePort, const Login& login) {
 }
 
 // Status, login over HTTP, then verification on the game port.
-inline Player Join(const Server& server, const std::string& device) {
+inline JoinedPlayer Join(const Server& server, const std::string& device) {
     const Login login = LogIn(server.HttpPort(), device);
     if (login.token.empty()) {
         return {};
     }
-    Player p = Verify(server.GamePort(), login);
+    JoinedPlayer p = Verify(server.GamePort(), login);
     EXPECT_NE(p.entity, 0u);
     return p;
 }

@@ -48,7 +48,7 @@ bool EntersType(const Received& r, const std::string& type) {
     return false;
 }
 
-bool WaitBuff(Player& watcher, std::uint64_t entity, int buff) {
+bool WaitBuff(JoinedPlayer& watcher, std::uint64_t entity, int buff) {
     return watcher.client
         ->WaitFor(ptm::Cmd_PropsSyncClient,
                   [&](const Received& r) {
@@ -57,14 +57,14 @@ bool WaitBuff(Player& watcher, std::uint64_t entity, int buff) {
         .has_value();
 }
 
-bool WaitState(Player& watcher, std::uint64_t entity, std::uint32_t state) {
+bool WaitState(JoinedPlayer& watcher, std::uint64_t entity, std::uint32_t state) {
     return watcher.client
         ->WaitFor(ptm::Cmd_PropsSyncClient,
                   [&](const Received& r) { return SetsState(r, entity, state); })
         .has_value();
 }
 
-std::optional<Spot> Enter(Player& p) {
+std::optional<Spot> Enter(JoinedPlayer& p) {
     p.client->Send(ptm::Cmd_EnterCellReq, ptm::EnterCellReq());
     const auto ok = p.client->WaitFor(ptm::Cmd_EnterCellOk);
     if (!ok) {
@@ -73,7 +73,7 @@ std::optional<Spot> Enter(Player& p) {
     return Spot{ok->As<ptm::EnterCellOk>().pos().x(), ok->As<ptm::EnterCellOk>().pos().z()};
 }
 
-void Name(Player& p, const std::string& name) {
+void Name(JoinedPlayer& p, const std::string& name) {
     ptm::SetPlayerNameReq req;
     req.set_playername(name);
     p.client->Send(ptm::Cmd_SetPlayerNameReq, req);
@@ -81,7 +81,7 @@ void Name(Player& p, const std::string& name) {
 }
 
 // The scores of the rank board by name.
-std::map<std::string, std::uint32_t> Board(Player& p) {
+std::map<std::string, std::uint32_t> Board(JoinedPlayer& p) {
     p.client->Send(ptm::Cmd_RankBoardReq, ptm::RankBoardReq());
     std::map<std::string, std::uint32_t> scores;
     if (const auto board = p.client->WaitFor(ptm::Cmd_RankBoardResp)) {
@@ -94,7 +94,7 @@ std::map<std::string, std::uint32_t> Board(Player& p) {
 
 // The cell north of the target is open: a bomb there freezes the target, then the toucher
 // touches it, scores and stands beside it at the end.
-void FreezeAndTouch(Player& toucher, Spot& at, Player& target, Spot targetAt) {
+void FreezeAndTouch(JoinedPlayer& toucher, Spot& at, JoinedPlayer& target, Spot targetAt) {
     WalkTo(*toucher.client, at.x, at.z, targetAt.x, targetAt.z + 1);
     toucher.client->Send(ptm::Cmd_DropBoomReq, ptm::DropBoomReq());
     WalkTo(*toucher.client, at.x, at.z, targetAt.x + 2, targetAt.z + 1);
@@ -107,7 +107,7 @@ void FreezeAndTouch(Player& toucher, Spot& at, Player& target, Spot targetAt) {
 }
 
 // Alpha and bravo name themselves and enter; bravo scores on alpha. Where bravo stands then.
-std::optional<Spot> BravoScoresOnAlpha(Player& a, Player& b) {
+std::optional<Spot> BravoScoresOnAlpha(JoinedPlayer& a, JoinedPlayer& b) {
     Name(a, "alpha");
     Name(b, "bravo");
     const std::optional<Spot> aAt = Enter(a);
@@ -140,8 +140,8 @@ protected:
 TEST_F(ReconnectTest, ACutInMidGameResumesThePawnWithItsPlaceScoreAndView) {
     log_.emplace();
     StartServer(std::chrono::seconds(20));
-    Player a = Join(*server_, "device-a");
-    Player b = Join(*server_, "device-b");
+    JoinedPlayer a = Join(*server_, "device-a");
+    JoinedPlayer b = Join(*server_, "device-b");
     ASSERT_TRUE(a.client && b.client);
     const std::optional<Spot> scored = BravoScoresOnAlpha(a, b);
     ASSERT_TRUE(scored);
@@ -149,7 +149,7 @@ TEST_F(ReconnectTest, ACutInMidGameResumesThePawnWithItsPlaceScoreAndView) {
 
     b.client->Close();
     EXPECT_TRUE(WaitBuff(a, b.entity, 1));
-    Player back = Verify(server_->GamePort(), b.login);
+    JoinedPlayer back = Verify(server_->GamePort(), b.login);
     ASSERT_NE(back.entity, 0u);
     EXPECT_EQ(back.verifyType, 1u);
     EXPECT_EQ(back.entity, b.entity);
@@ -186,19 +186,19 @@ TEST_F(ReconnectTest, ACutInMidGameResumesThePawnWithItsPlaceScoreAndView) {
 
 TEST_F(ReconnectTest, PastTheGracePeriodThePawnLeavesAndTheTokenIsRefused) {
     StartServer(milliseconds(400));
-    Player a = Join(*server_, "device-a");
-    Player b = Join(*server_, "device-b");
+    JoinedPlayer a = Join(*server_, "device-a");
+    JoinedPlayer b = Join(*server_, "device-b");
     ASSERT_TRUE(a.client && b.client);
     ASSERT_TRUE(Enter(a) && Enter(b));
     b.client->Close();
     EXPECT_TRUE(WaitBuff(a, b.entity, 1));
     EXPECT_TRUE(a.client->WaitFor(
         ptm::Cmd_EntityAOIS, [&](const Received& r) { return HasRecord(r, false, b.entity); }));
-    Player refused = Verify(server_->GamePort(), b.login);
+    JoinedPlayer refused = Verify(server_->GamePort(), b.login);
     EXPECT_EQ(refused.entity, 0u);
     EXPECT_TRUE(refused.client->WaitClosed());
     // A fresh login enters a fresh pawn.
-    Player fresh = Join(*server_, "device-b");
+    JoinedPlayer fresh = Join(*server_, "device-b");
     EXPECT_EQ(fresh.verifyType, 0u);
     EXPECT_NE(fresh.entity, b.entity);
     EXPECT_NE(fresh.entity, 0u);
@@ -207,13 +207,13 @@ TEST_F(ReconnectTest, PastTheGracePeriodThePawnLeavesAndTheTokenIsRefused) {
 
 TEST_F(ReconnectTest, ASecondVerifyOnALiveSessionReplacesTheOldConnection) {
     StartServer(std::chrono::seconds(20));
-    Player a = Join(*server_, "device-a");
-    Player b = Join(*server_, "device-b");
+    JoinedPlayer a = Join(*server_, "device-a");
+    JoinedPlayer b = Join(*server_, "device-b");
     ASSERT_TRUE(a.client && b.client);
     ASSERT_TRUE(Enter(a));
     const std::optional<Spot> bAt = Enter(b);
     ASSERT_TRUE(bAt);
-    Player newer = Verify(server_->GamePort(), b.login);
+    JoinedPlayer newer = Verify(server_->GamePort(), b.login);
     EXPECT_EQ(newer.verifyType, 1u);
     EXPECT_EQ(newer.entity, b.entity);
     EXPECT_TRUE(b.client->WaitClosed());
@@ -230,8 +230,8 @@ TEST_F(ReconnectTest, ASecondVerifyOnALiveSessionReplacesTheOldConnection) {
 
 TEST_F(ReconnectTest, AnAwayPawnSitsOutABlastAndBombsInFlightComeBackInTheView) {
     StartServer(std::chrono::seconds(20), milliseconds(1500));
-    Player a = Join(*server_, "device-a");
-    Player b = Join(*server_, "device-b");
+    JoinedPlayer a = Join(*server_, "device-a");
+    JoinedPlayer b = Join(*server_, "device-b");
     ASSERT_TRUE(a.client && b.client);
     const std::optional<Spot> aAt = Enter(a);
     std::optional<Spot> bAt = Enter(b);
@@ -247,14 +247,14 @@ TEST_F(ReconnectTest, AnAwayPawnSitsOutABlastAndBombsInFlightComeBackInTheView) 
     const std::uint64_t bombId = ReadAoiRecords(bomb->As<ptm::EntityAOIS>())[0].entity.entityid();
     WalkTo(*b.client, bAt->x, bAt->z, aAt->x + 2, aAt->z + 1);
     b.client->Close();
-    Player bBack = Verify(server_->GamePort(), b.login);
+    JoinedPlayer bBack = Verify(server_->GamePort(), b.login);
     ASSERT_EQ(bBack.entity, b.entity);
     EXPECT_TRUE(bBack.client->WaitFor(
         ptm::Cmd_EntityAOIS, [&](const Received& r) { return HasRecord(r, true, bombId); }));
     EXPECT_TRUE(bBack.client->WaitFor(
         ptm::Cmd_EntityAOIS, [&](const Received& r) { return HasRecord(r, false, bombId); }));
 
-    Player aBack = Verify(server_->GamePort(), a.login);
+    JoinedPlayer aBack = Verify(server_->GamePort(), a.login);
     ASSERT_EQ(aBack.entity, a.entity);
     EXPECT_EQ(aBack.props.at("State"), "0");
     server_->Stop();
@@ -337,8 +337,8 @@ TEST(ServerRestart, AKilledServerKeepsNameAndScoreOnTheSameDatabase) {
     {
         ServerProcess server(db, assets);
         ASSERT_TRUE(server.Serving());
-        Player a = Verify(server.Game(), LogIn(server.Http(), "device-a"));
-        Player b = Verify(server.Game(), LogIn(server.Http(), "device-b"));
+        JoinedPlayer a = Verify(server.Game(), LogIn(server.Http(), "device-a"));
+        JoinedPlayer b = Verify(server.Game(), LogIn(server.Http(), "device-b"));
         ASSERT_TRUE(a.entity != 0 && b.entity != 0);
         ASSERT_TRUE(BravoScoresOnAlpha(a, b));
         EXPECT_EQ(Board(b).at("bravo"), 1u);
@@ -347,12 +347,12 @@ TEST(ServerRestart, AKilledServerKeepsNameAndScoreOnTheSameDatabase) {
     }
     ServerProcess server(db, assets);
     ASSERT_TRUE(server.Serving());
-    Player refused = Verify(server.Game(), old);
+    JoinedPlayer refused = Verify(server.Game(), old);
     EXPECT_EQ(refused.entity, 0u);
     EXPECT_TRUE(refused.client->WaitClosed());
     const Login login = LogIn(server.Http(), "device-b");
     EXPECT_EQ(login.uid, old.uid);
-    Player b = Verify(server.Game(), login);
+    JoinedPlayer b = Verify(server.Game(), login);
     ASSERT_NE(b.entity, 0u);
     EXPECT_EQ(b.verifyType, 0u);
     EXPECT_EQ(b.props.at("Name"), "bravo");

@@ -35,12 +35,12 @@ TEST(ServerLoopback, TwoClientsSeeEachOtherEnterMoveAndLeave) {
     options.world.grace = std::chrono::seconds(0);
     Server server(options);
     ASSERT_TRUE(server.Start());
-    Player a = Join(server, "device-a");
-    Player b = Join(server, "device-b");
+    JoinedPlayer a = Join(server, "device-a");
+    JoinedPlayer b = Join(server, "device-b");
     ASSERT_TRUE(a.client && b.client);
     EXPECT_EQ(a.props.at("Name"), "nil");
 
-    for (Player* p : {&a, &b}) {
+    for (JoinedPlayer* p : {&a, &b}) {
         ptm::CheckGameVersionReq version;
         version.set_version("VRK.1.0");
         p->client->Send(ptm::Cmd_CheckGameVersionReq, version);
@@ -100,8 +100,8 @@ TEST(ServerLoopback, ABombFreezesAPawnThatIsTouchedDiesAndRelives) {
     options.world.thaw = std::chrono::seconds(60);
     Server server(options);
     ASSERT_TRUE(server.Start());
-    Player a = Join(server, "device-a");
-    Player b = Join(server, "device-b");
+    JoinedPlayer a = Join(server, "device-a");
+    JoinedPlayer b = Join(server, "device-b");
     ASSERT_TRUE(a.client && b.client);
     a.client->Send(ptm::Cmd_EnterCellReq, ptm::EnterCellReq());
     const auto aOk = a.client->WaitFor(ptm::Cmd_EnterCellOk);
@@ -117,7 +117,7 @@ TEST(ServerLoopback, ABombFreezesAPawnThatIsTouchedDiesAndRelives) {
     WalkTo(*b.client, bx, bz, ax, az + 1);
     b.client->Send(ptm::Cmd_DropBoomReq, ptm::DropBoomReq());
     WalkTo(*b.client, bx, bz, ax + 2, az + 1);
-    const auto stateOfA = [&](Player& p, std::uint32_t state) {
+    const auto stateOfA = [&](JoinedPlayer& p, std::uint32_t state) {
         return p.client
             ->WaitFor(ptm::Cmd_PropsSyncClient,
                       [&](const Received& r) { return SetsState(r, a.entity, state); })
@@ -134,7 +134,7 @@ TEST(ServerLoopback, ABombFreezesAPawnThatIsTouchedDiesAndRelives) {
     EXPECT_TRUE(stateOfA(b, 2));
 
     a.client->Send(ptm::Cmd_ReliveReq, ptm::ReliveReq());
-    for (Player* p : {&a, &b}) {
+    for (JoinedPlayer* p : {&a, &b}) {
         const auto relive = p->client->WaitFor(ptm::Cmd_ReliveResp);
         ASSERT_TRUE(relive);
         EXPECT_EQ(relive->As<ptm::ReliveResp>().entityid(), a.entity);
@@ -146,7 +146,7 @@ TEST(ServerLoopback, ABombFreezesAPawnThatIsTouchedDiesAndRelives) {
 TEST(ServerLoopback, BadFramesCloseOnlyTheirOwnConnection) {
     Server server(LoopbackOptions());
     ASSERT_TRUE(server.Start());
-    Player a = Join(server, "device-a");
+    JoinedPlayer a = Join(server, "device-a");
     ASSERT_TRUE(a.client);
 
     const std::vector<std::vector<std::uint8_t>> offending{
@@ -167,8 +167,8 @@ TEST(ServerLoopback, BadFramesCloseOnlyTheirOwnConnection) {
 TEST(ServerLoopback, AClientThatDoesNotReadIsDropped) {
     Server server(UnbudgetedOptions());
     ASSERT_TRUE(server.Start());
-    Player a = Join(server, "device-a");
-    Player greedy = Join(server, "device-greedy");
+    JoinedPlayer a = Join(server, "device-a");
+    JoinedPlayer greedy = Join(server, "device-greedy");
     ASSERT_TRUE(a.client && greedy.client);
     FloodWithDebugRequests(*greedy.client);
     EXPECT_TRUE(greedy.client->WaitClosed());
@@ -181,7 +181,7 @@ TEST(ServerLoopback, SilentConnectionsAreClosedAndHeartbeatsKeepThemOpen) {
     options.game.idleTimeout = std::chrono::milliseconds(600);
     Server server(options);
     ASSERT_TRUE(server.Start());
-    Player a = Join(server, "device-a");
+    JoinedPlayer a = Join(server, "device-a");
     ASSERT_TRUE(a.client);
     TestClient silent(server.GamePort());
     for (int i = 0; i < 12; ++i) {
@@ -249,7 +249,7 @@ TEST(ServerLoopback, ANameIsFoundAgainAfterARestartOnTheSameDatabase) {
     {
         Server server(options);
         ASSERT_TRUE(server.Start());
-        Player a = Join(server, "device-a");
+        JoinedPlayer a = Join(server, "device-a");
         ASSERT_TRUE(a.client);
         ptm::SetPlayerNameReq name;
         name.set_playername("keeper");
@@ -258,7 +258,7 @@ TEST(ServerLoopback, ANameIsFoundAgainAfterARestartOnTheSameDatabase) {
     }
     Server server(options);
     ASSERT_TRUE(server.Start());
-    Player a = Join(server, "device-a");
+    JoinedPlayer a = Join(server, "device-a");
     EXPECT_EQ(a.props.at("Name"), "keeper");
     server.Stop();
     for (const char* suffix : {"", "-wal", "-shm"}) {
@@ -312,7 +312,7 @@ TEST(ServerLoopback, StartFailsWhenAPortIsTaken) {
         })) << (takeHttp ? "http" : "game");
     }
     // The first server is unaffected.
-    Player a = Join(first, "device-a");
+    JoinedPlayer a = Join(first, "device-a");
     EXPECT_NE(a.entity, 0u);
 }
 
