@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/server/loopback.h"
+#include "tests/support/case_table.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -29,6 +30,12 @@ protected:
     void StartServer(const ServerOptions& options) {
         server_ = std::make_unique<Server>(options);
         ASSERT_TRUE(server_->Start());
+    }
+
+    void StartServer(const GameLimits& limits) {
+        ServerOptions options = LoopbackOptions();
+        options.game = limits;
+        StartServer(options);
     }
 
     // A connection that sends the header of a 32-byte frame and never its body.
@@ -62,22 +69,14 @@ protected:
 struct TrickleCase {
     const char* label;
     bool verified;
-    milliseconds verifyTimeout;
-    milliseconds idleTimeout;
+    GameLimits limits;
 };
 
-void PrintTo(const TrickleCase& c, std::ostream* os) {
-    *os << c.label;
-}
-
-class Trickling : public GamePortTest, public testing::WithParamInterface<TrickleCase> {};
+using Trickling = CaseTable<GamePortTest, TrickleCase>;
 
 TEST_P(Trickling, SingleBytesDoNotKeepAConnectionOpen) {
     const TrickleCase& c = GetParam();
-    ServerOptions options = LoopbackOptions();
-    options.game.verifyTimeout = c.verifyTimeout;
-    options.game.idleTimeout = c.idleTimeout;
-    StartServer(options);
+    StartServer(c.limits);
     JoinedPlayer player;
     if (c.verified) {
         player = Join(*server_, "device-a");
@@ -98,28 +97,19 @@ TEST_P(Trickling, SingleBytesDoNotKeepAConnectionOpen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Trickling,
-    testing::Values(TrickleCase{"unverified", false, milliseconds(400), milliseconds(90000)},
-                    TrickleCase{"verified", true, milliseconds(10000), milliseconds(400)}),
+    testing::Values(TrickleCase{"unverified", false, {.verifyTimeout = milliseconds(400)}},
+                    TrickleCase{"verified", true, {.idleTimeout = milliseconds(400)}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct CrowdCase {
     const char* label;
-    std::size_t maxUnverifiedPerAddress;
-    std::size_t maxConnections;
+    GameLimits limits;
 };
 
-void PrintTo(const CrowdCase& c, std::ostream* os) {
-    *os << c.label;
-}
-
-class Crowding : public GamePortTest, public testing::WithParamInterface<CrowdCase> {};
+using Crowding = CaseTable<GamePortTest, CrowdCase>;
 
 TEST_P(Crowding, ANewcomerGetsInAndOnlyTheOldestUnverifiedMakeRoom) {
-    const CrowdCase& c = GetParam();
-    ServerOptions options = LoopbackOptions();
-    options.game.maxUnverifiedPerAddress = c.maxUnverifiedPerAddress;
-    options.game.maxConnections = c.maxConnections;
-    StartServer(options);
+    StartServer(GetParam().limits);
     JoinedPlayer veteran = Join(*server_, "device-veteran");
     ASSERT_TRUE(veteran.client);
     std::vector<std::unique_ptr<TestClient>> intruders;
@@ -135,14 +125,13 @@ TEST_P(Crowding, ANewcomerGetsInAndOnlyTheOldestUnverifiedMakeRoom) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Crowding,
-                         testing::Values(CrowdCase{"past_an_address_cap", 4, 4096},
-                                         CrowdCase{"past_the_table_cap", 32, 6}),
+                         testing::Values(CrowdCase{"past_an_address_cap",
+                                                   {.maxUnverifiedPerAddress = 4}},
+                                         CrowdCase{"past_the_table_cap", {.maxConnections = 6}}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(GamePortTest, AFullTableOfVerifiedClientsRefusesNewcomersWithOneLinePerSecond) {
-    ServerOptions options = LoopbackOptions();
-    options.game.maxConnections = 2;
-    StartServer(options);
+    StartServer(GameLimits{.maxConnections = 2});
     JoinedPlayer a = Join(*server_, "device-a");
     JoinedPlayer b = Join(*server_, "device-b");
     ASSERT_TRUE(a.client && b.client);
@@ -167,7 +156,7 @@ TEST_F(GamePortTest, StartRaisesTheSoftDescriptorLimitToTheHardOne) {
     limit.rlim_cur = 256;
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
     LogCapture& log = CaptureLog();
-    StartServer(LoopbackOptions());
+    StartServer(GameLimits{});
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
     EXPECT_EQ(limit.rlim_cur, limit.rlim_max);
     // Served as usual; the HTTP service also needs to be listening before it can stop.
@@ -181,7 +170,7 @@ TEST_F(GamePortTest, OutOfDescriptorsTheAcceptLoopPausesAndLogsOnce) {
     // objects as broken that are not.
     GTEST_SKIP() << "needs descriptors the sanitizers take";
 #endif
-    StartServer(LoopbackOptions());
+    StartServer(GameLimits{});
     // The client's end exists before the descriptors run out; connecting needs no new one.
     const int waiting = ::socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_GE(waiting, 0);

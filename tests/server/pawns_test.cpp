@@ -7,6 +7,7 @@
 #include "game/world/rules/pawn_path.h"
 #include "tests/server/gameplay_fixture.h"
 #include "tests/server/open_world_fixture.h"
+#include "tests/support/case_table.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -28,11 +29,7 @@ struct MoveCase {
     float rotaY = 0;
 };
 
-void PrintTo(const MoveCase& c, std::ostream* os) {
-    *os << c.label;
-}
-
-class MoveValidation : public MovementTest, public testing::WithParamInterface<MoveCase> {};
+using MoveValidation = CaseTable<MovementTest, MoveCase>;
 
 TEST_P(MoveValidation, OnlyPlausibleMovesAreRelayed) {
     const MoveCase& c = GetParam();
@@ -123,11 +120,7 @@ struct BlockedWalk {
     float farthest;  // the coordinate that changes may get no farther from its start than this
 };
 
-void PrintTo(const BlockedWalk& c, std::ostream* os) {
-    *os << c.label;
-}
-
-class BlocksInTheWay : public GameplayTest, public testing::WithParamInterface<BlockedWalk> {};
+using BlocksInTheWay = CaseTable<GameplayTest, BlockedWalk>;
 
 TEST_P(BlocksInTheWay, StopAPawnAtTheirFaceWithItsRadius) {
     const BlockedWalk& c = GetParam();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/server/gameplay_fixture.h"
+#include "tests/support/case_table.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -22,11 +23,7 @@ struct PropCase {
     bool rises;
 };
 
-void PrintTo(const PropCase& c, std::ostream* os) {
-    *os << c.label;
-}
-
-class PropTaking : public PropsTest, public testing::WithParamInterface<PropCase> {};
+using PropTaking = CaseTable<PropsTest, PropCase>;
 
 TEST_P(PropTaking, RaisesItsFieldUpToTheRolesMaximumAndLeaves) {
     Rebuild(1.0);

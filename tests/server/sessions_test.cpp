@@ -9,6 +9,7 @@
 #include "ptm/game.pb.h"
 #include "ptm/lobby.pb.h"
 #include "tests/server/open_world_fixture.h"
+#include "tests/support/case_table.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -40,11 +41,7 @@ struct FloodCase {
     int mostPassed;  // burst plus a second's refill at most
 };
 
-void PrintTo(const FloodCase& c, std::ostream* os) {
-    *os << c.label;
-}
-
-class RequestFlood : public SessionsTest, public testing::WithParamInterface<FloodCase> {};
+using RequestFlood = CaseTable<SessionsTest, FloodCase>;
 
 TEST_P(RequestFlood, PassesTheBudgetAndLogsTheDropsOnce) {
     const FloodCase& c = GetParam();

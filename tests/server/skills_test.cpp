@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/server/gameplay_fixture.h"
+#include "tests/support/case_table.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -81,11 +82,7 @@ struct TeleportCase {
     float z;
 };
 
-void PrintTo(const TeleportCase& c, std::ostream* os) {
-    *os << c.label;
-}
-
-class Teleport : public SkillsTest, public testing::WithParamInterface<TeleportCase> {};
+using Teleport = CaseTable<SkillsTest, TeleportCase>;
 
 TEST_P(Teleport, GoesToTheFarthestFreeCellWithinThree) {
     EnterTwo();

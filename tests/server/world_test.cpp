@@ -14,6 +14,7 @@
 #include "ptm/cmd.pb.h"
 #include "ptm/lobby.pb.h"
 #include "tests/server/open_world_fixture.h"
+#include "tests/support/case_table.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -53,11 +54,7 @@ struct RefusalCase {
     Clock::duration delay;
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* os) {
-    *os << c.label;
-}
-
-class VerifyRefusal : public WorldTest, public testing::WithParamInterface<RefusalCase> {};
+using VerifyRefusal = CaseTable<WorldTest, RefusalCase>;
 
 TEST_P(VerifyRefusal, ClosesWithoutAnswering) {
     const RefusalCase& c = GetParam();
@@ -119,11 +116,7 @@ struct NameCase {
     const char* stored;
 };
 
-void PrintTo(const NameCase& c, std::ostream* os) {
-    *os << c.label;
-}
-
-class Naming : public WorldTest, public testing::WithParamInterface<NameCase> {};
+using Naming = CaseTable<WorldTest, NameCase>;
 
 TEST_P(Naming, TrimsCountsUtf16UnitsAndAnswersTwice) {
     const NameCase& c = GetParam();
@@ -302,11 +295,7 @@ struct VersionCase {
     ptm::ESrvErrCode code;
 };
 
-void PrintTo(const VersionCase& c, std::ostream* os) {
-    *os << c.label;
-}
-
-class VersionCheck : public WorldTest, public testing::WithParamInterface<VersionCase> {};
+using VersionCheck = CaseTable<WorldTest, VersionCase>;
 
 TEST_P(VersionCheck, OlderThanTheMinimumIsSentToTheDownloadPage) {
     WorldSettings settings;

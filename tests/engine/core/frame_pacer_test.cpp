@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_table.h"
+
 namespace {
 
 using engine::FramePacer;
@@ -86,10 +88,6 @@ struct ChoiceCase {
     FramePacing::Mode mode;
     double fps;
 };
-
-void PrintTo(const ChoiceCase& c, std::ostream* os) {
-    *os << c.label;
-}
 
 class PacingChoice : public testing::TestWithParam<ChoiceCase> {};
 

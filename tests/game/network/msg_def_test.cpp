@@ -5,6 +5,8 @@
 #include <ostream>
 
 #include "ptm/cmd.pb.h"
+#include "tests/support/case_table.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -27,21 +29,11 @@ TEST(MsgDefResource, MatchesTheCommandEnum) {
     }
 }
 
-}  // namespace
-
-#include "tests/support/log_capture.h"
-
-namespace {
-
 struct RegistryCase {
-    const char* what;
+    const char* label;
     const char* text;
     std::vector<std::pair<int, const char*>> registered;  // id -> full name, or null for no type
 };
-
-void PrintTo(const RegistryCase& c, std::ostream* os) {
-    *os << c.what;
-}
 
 class RegistryText : public ::testing::TestWithParam<RegistryCase> {};
 

@@ -14,6 +14,8 @@
 #include "ptm/cmd.pb.h"
 #include "ptm/game.pb.h"
 
+#include "tests/support/case_table.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -30,14 +32,10 @@ TEST(PacketCodec, HeartBeatIsSixKnownBytes) {
 }
 
 struct LengthCase {
-    const char* what;
+    const char* label;
     std::size_t bodySize;
     std::uint8_t length0, length1, length2;
 };
-
-void PrintTo(const LengthCase& c, std::ostream* os) {
-    *os << c.what;
-}
 
 class FrameLength : public ::testing::TestWithParam<LengthCase> {};
 
@@ -63,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FrameLength,
                                                       0xFF, 0x00},
                                            LengthCase{"third byte", 65534, 0x00, 0x00, 0x01}),
                          [](const auto& info) {
-                             std::string name = info.param.what;
+                             std::string name = info.param.label;
                              for (char& ch : name) {
                                  if (ch == ' ')
                                      ch = '_';
@@ -123,16 +121,12 @@ TEST_F(Decoding, RoundTripsAMessage) {
 }
 
 struct UnknownCase {
-    const char* what;
+    const char* label;
     Bytes payload;
     int id;
 };
 
-void PrintTo(const UnknownCase& c, std::ostream* os) {
-    *os << c.what;
-}
-
-class UnknownId : public Decoding, public ::testing::WithParamInterface<UnknownCase> {};
+using UnknownId = CaseTable<Decoding, UnknownCase>;
 
 TEST_P(UnknownId, IsReportedWithTheRegistryText) {
     const auto result = PacketCodec::DecodePayload(GetParam().payload, registry);

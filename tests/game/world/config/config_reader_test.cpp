@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "tests/support/case_table.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -18,10 +19,6 @@ struct ParseCase {
     std::size_t rows;
     const char* logLine;  // expected line, or null for none
 };
-
-void PrintTo(const ParseCase& c, std::ostream* os) {
-    *os << c.label;
-}
 
 class TableParse : public testing::TestWithParam<ParseCase> {};
 

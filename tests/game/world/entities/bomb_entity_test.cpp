@@ -11,6 +11,7 @@
 #include "game/world/entities/pawn_entity.h"
 #include "game/world/rules/cell_rules.h"
 #include "tests/game/world/entities/world_fixture.h"
+#include "tests/support/case_table.h"
 
 namespace {
 
@@ -47,11 +48,7 @@ struct BlastCase {
     std::vector<Cell> cells;
 };
 
-void PrintTo(const BlastCase& c, std::ostream* os) {
-    *os << c.label;
-}
-
-class BlastShape : public BombEntityTest, public testing::WithParamInterface<BlastCase> {};
+using BlastShape = CaseTable<BombEntityTest, BlastCase>;
 
 TEST_P(BlastShape, ExplosionsStandOnTheCellsOfTheSharedWalk) {
     const BlastCase& c = GetParam();

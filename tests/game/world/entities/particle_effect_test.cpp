@@ -16,6 +16,7 @@
 #include "game/services/asset_utility.h"
 #include "game/world/entities/entity_components.h"
 #include "tests/game/services/game_host.h"
+#include "tests/support/case_table.h"
 
 namespace {
 
@@ -75,12 +76,7 @@ struct EffectCase {
     bool removed;
 };
 
-void PrintTo(const EffectCase& c, std::ostream* os) {
-    *os << c.label;
-}
-
-class ParticleEffectPlay : public ParticleEffectTest,
-                           public testing::WithParamInterface<EffectCase> {};
+using ParticleEffectPlay = CaseTable<ParticleEffectTest, EffectCase>;
 
 TEST_P(ParticleEffectPlay, PlaysItsParticlesAndDelayedSoundsAndGoesOnlyWhenDone) {
     const EffectCase& c = GetParam();

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/case_table.h"
+
 namespace {
 
 // A small grid drawn as rows of text, row 0 first: '#' indestructible, 'x' destructible,
@@ -49,10 +51,6 @@ struct WalkCase {
     std::vector<Cell> cells;
     std::vector<Cell> stoppedAt;
 };
-
-void PrintTo(const WalkCase& c, std::ostream* os) {
-    *os << c.label;
-}
 
 class BlastWalkTable : public testing::TestWithParam<WalkCase> {};
 

@@ -4,6 +4,8 @@
 
 #include <ostream>
 
+#include "tests/support/case_table.h"
+
 namespace {
 
 struct CellCase {
@@ -12,10 +14,6 @@ struct CellCase {
     float z;
     Cell cell;
 };
-
-void PrintTo(const CellCase& c, std::ostream* os) {
-    *os << c.label;
-}
 
 class CellOfPosition : public testing::TestWithParam<CellCase> {};
 

@@ -5,6 +5,8 @@
 #include <limits>
 #include <ostream>
 
+#include "tests/support/case_table.h"
+
 namespace {
 
 constexpr float kSpeed = 4.0f;
@@ -69,10 +71,6 @@ struct FloodCase {
     float step;
     float seconds;  // over which the moves are spread evenly
 };
-
-void PrintTo(const FloodCase& c, std::ostream* os) {
-    *os << c.label;
-}
 
 class MoveFlood : public testing::TestWithParam<FloodCase> {};
 

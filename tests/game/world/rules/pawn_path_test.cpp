@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "tests/support/case_table.h"
+
 namespace {
 
 // One block standing on cell (5, 5), the square [5, 6) x [5, 6).
@@ -21,10 +23,6 @@ struct PathCase {
     float z1;
     bool clear;
 };
-
-void PrintTo(const PathCase& c, std::ostream* os) {
-    *os << c.label;
-}
 
 class PawnPathAcross : public testing::TestWithParam<PathCase> {};
 
