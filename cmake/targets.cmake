@@ -59,6 +59,7 @@ function(blastgrid_test name)
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
   blastgrid_warnings(${name})
   blastgrid_unity(${name} "${ARG_NO_UNITY}")
+  target_precompile_headers(${name} REUSE_FROM test_pch)
   # A test that hangs (a peer that never answers) fails in two minutes, not at ctest's default.
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 120)
