@@ -1,6 +1,7 @@
 // One headless frame of a busy arena: 500 pawns (dynamic circles) steering among 2,000 static
 // blocks, and 2,000 other objects whose components update every frame; and the teardown of a
-// scene whose objects have not started yet, which must grow linearly with the object count.
+// scene whose objects have not started yet, and of one whose objects each hold a timer and a
+// routine: both must grow linearly with the object count.
 
 #include <memory>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/core/application.h"
+#include "engine/core/routine.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/circle_collider.h"
 #include "engine/physics/physics_system.h"
@@ -142,6 +144,37 @@ void BM_SceneTeardown(benchmark::State& state) {
     state.SetComplexityN(objects);
 }
 BENCHMARK(BM_SceneTeardown)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+Routine Blink() {
+    for (;;)
+        co_await WaitSeconds(1.0);
+}
+
+// Objects whose component keeps a repeating call and a routine, as the game's blinking and
+// fading objects do, unloaded together.
+void BM_TimedTeardown(benchmark::State& state) {
+    const auto objects = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Application app(std::make_unique<SimulatedClock>(60.0));
+        Scene scene(app);
+        for (int i = 0; i < objects; ++i) {
+            Bob& bob = scene.CreateGameObject("Prop").AddComponent<Bob>();
+            bob.InvokeRepeating(1.0f, 1.0f, [] {});
+            bob.StartRoutine(Blink());
+        }
+        state.ResumeTiming();
+        scene.Unload(false);
+    }
+    state.SetComplexityN(objects);
+}
+BENCHMARK(BM_TimedTeardown)
     ->Arg(1000)
     ->Arg(3000)
     ->Arg(10000)

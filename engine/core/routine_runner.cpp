@@ -1,6 +1,7 @@
 #include "engine/core/routine_runner.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/core/time.h"
 
@@ -99,15 +100,13 @@ void RoutineRunner::Run(Entry& e) {
     } catch (...) {
         --stepping_;
         e.running = false;
-        e.stopped = true;
-        e.routine = Routine();
+        MarkStopped(e);
         throw;
     }
     --stepping_;
     e.running = false;
     if (ended || e.stopped) {
-        e.stopped = true;
-        e.routine = Routine();
+        MarkStopped(e);
     } else {
         Arm(e);
     }
@@ -119,6 +118,7 @@ RoutineId RoutineRunner::Start(const void* owner, Routine routine) {
     RoutineId id = nextId_++;
     entries_.push_back(std::make_unique<Entry>(Entry{id, owner, std::move(routine)}));
     Entry& e = *entries_.back();
+    owned_[owner].push_back(&e);
     Run(e);
     bool alive = !e.stopped;
     if (stepping_ == 0)
@@ -130,26 +130,32 @@ bool RoutineRunner::Stop(RoutineId id) {
     for (auto& e : entries_) {
         if (e->id != id || e->stopped)
             continue;
-        e->stopped = true;
-        // A running routine is destroyed once it suspends.
-        if (!e->running)
-            e->routine = Routine();
+        MarkStopped(*e);
         return true;
     }
     return false;
 }
 
 std::size_t RoutineRunner::StopAll(const void* owner) {
+    auto owned = owned_.find(owner);
+    if (owned == owned_.end())
+        return 0;
     std::size_t n = 0;
-    for (auto& e : entries_) {
-        if (e->owner != owner || e->stopped)
+    for (Entry* e : owned->second) {
+        if (e->stopped)
             continue;
-        e->stopped = true;
-        if (!e->running)
-            e->routine = Routine();
+        MarkStopped(*e);
         ++n;
     }
     return n;
+}
+
+void RoutineRunner::MarkStopped(Entry& e) {
+    e.stopped = true;
+    stoppedAny_ = true;
+    // A running routine is destroyed once it suspends.
+    if (!e.running)
+        e.routine = Routine();
 }
 
 bool RoutineRunner::IsRunning(RoutineId id) const {
@@ -180,17 +186,29 @@ void RoutineRunner::Step() {
 }
 
 void RoutineRunner::Compact() {
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                  [](const auto& e) { return e->stopped && !e->running; }),
-                   entries_.end());
+    if (!stoppedAny_)
+        return;
+    stoppedAny_ = false;
+    const auto removable = [](const Entry* e) { return e->stopped && !e->running; };
+    std::unordered_set<const void*> owners;
+    for (const auto& e : entries_) {
+        if (removable(e.get()))
+            owners.insert(e->owner);
+        else if (e->stopped)
+            stoppedAny_ = true;  // removed once it suspends
+    }
+    for (const void* owner : owners) {
+        auto owned = owned_.find(owner);
+        std::erase_if(owned->second, removable);
+        if (owned->second.empty())
+            owned_.erase(owned);
+    }
+    std::erase_if(entries_, [&](const auto& e) { return removable(e.get()); });
 }
 
 void RoutineRunner::Clear() {
-    for (auto& e : entries_) {
-        e->stopped = true;
-        if (!e->running)
-            e->routine = Routine();
-    }
+    for (auto& e : entries_)
+        MarkStopped(*e);
     if (stepping_ == 0)
         Compact();
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/routine.h"
@@ -49,12 +50,17 @@ private:
     void Run(Entry& e);
     void Arm(Entry& e);
     bool Ready(Entry& e);
+    void MarkStopped(Entry& e);
     void Compact();
     static Routine::promise_type& Innermost(Routine& r);
 
     const Time& time_;
     // Stable addresses: a routine may start or stop others while it runs.
     std::vector<std::unique_ptr<Entry>> entries_;
+    // Each owner's entries until they are compacted away, so that stopping an owner's routines
+    // costs what it owns; `stoppedAny_` keeps a compaction with nothing to remove from walking.
+    std::unordered_map<const void*, std::vector<Entry*>> owned_;
+    bool stoppedAny_ = false;
     RoutineId nextId_ = 1;
     int stepping_ = 0;
 };

@@ -16,7 +16,16 @@ TimerId Scheduler::Add(const void* owner, double due, float interval, bool repea
     TimerId id = nextId_++;
     entries_.emplace(id, Entry{owner, due, interval, repeating, std::move(fn)});
     queue_.emplace(Key{due, id}, id);
+    owned_[owner].insert(id);
     return id;
+}
+
+void Scheduler::Erase(std::unordered_map<TimerId, Entry>::iterator it) {
+    auto owned = owned_.find(it->second.owner);
+    owned->second.erase(it->first);
+    if (owned->second.empty())
+        owned_.erase(owned);
+    entries_.erase(it);
 }
 
 TimerId Scheduler::Invoke(const void* owner, float delay, std::function<void()> fn) {
@@ -39,27 +48,22 @@ bool Scheduler::Cancel(TimerId id) {
     if (it == entries_.end())
         return false;
     queue_.erase(Key{it->second.due, id});
-    entries_.erase(it);
+    Erase(it);
     return true;
 }
 
 std::size_t Scheduler::CancelAll(const void* owner) {
-    std::vector<TimerId> ids;
-    for (const auto& [id, e] : entries_) {
-        if (e.owner == owner)
-            ids.push_back(id);
+    auto owned = owned_.find(owner);
+    if (owned == owned_.end())
+        return 0;
+    const std::unordered_set<TimerId> ids = std::move(owned->second);
+    owned_.erase(owned);
+    for (TimerId id : ids) {
+        auto it = entries_.find(id);
+        queue_.erase(Key{it->second.due, id});
+        entries_.erase(it);
     }
-    for (TimerId id : ids)
-        Cancel(id);
     return ids.size();
-}
-
-bool Scheduler::HasCalls(const void* owner) const {
-    for (const auto& [id, e] : entries_) {
-        if (e.owner == owner)
-            return true;
-    }
-    return false;
 }
 
 void Scheduler::Run() {
@@ -93,7 +97,7 @@ void Scheduler::Run() {
             fn();
         } else {
             auto fn = std::move(e.fn);
-            entries_.erase(it);
+            Erase(it);
             fn();
         }
     }
@@ -107,6 +111,7 @@ void Scheduler::Run() {
 void Scheduler::Clear() {
     entries_.clear();
     queue_.clear();
+    owned_.clear();
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -35,7 +36,7 @@ public:
     bool Cancel(TimerId id);
     std::size_t CancelAll(const void* owner);
     bool IsPending(TimerId id) const { return entries_.count(id) != 0; }
-    bool HasCalls(const void* owner) const;
+    bool HasCalls(const void* owner) const { return owned_.count(owner) != 0; }
     std::size_t Count() const { return entries_.size(); }
 
     void Run();
@@ -53,10 +54,13 @@ private:
 
     TimerId Add(const void* owner, double due, float interval, bool repeating,
                 std::function<void()> fn);
+    void Erase(std::unordered_map<TimerId, Entry>::iterator it);
 
     const Time& time_;
     std::unordered_map<TimerId, Entry> entries_;
     std::map<Key, TimerId> queue_;
+    // Each owner's calls: tearing down many owners costs what they own, not what all own.
+    std::unordered_map<const void*, std::unordered_set<TimerId>> owned_;
     TimerId nextId_ = 1;
 };
 

@@ -204,6 +204,24 @@ TEST_F(Timers, RoutinesStopByHandleByOwnerAndThemselvesInStartOrder) {
     EXPECT_EQ(app.routines().Count(), 0u);
 }
 
+// Calls that ran and routines that ended leave their owner, while others keep theirs.
+TEST_F(Timers, WhatRanOrEndedNoLongerCountsForItsOwner) {
+    app.scheduler().Invoke(&owner, 0.0f, [&] { Note("once"); });
+    app.scheduler().Invoke(&other, 10.0f, [&] { Note("later"); });
+    app.routines().Start(&owner, [](std::vector<std::string>* out) -> Routine {
+        co_await NextFrame();
+        out->push_back("ended");
+    }(&log));
+    app.routines().Start(&other, Forever(&log, "c"));
+    Frames(3);
+    EXPECT_FALSE(app.scheduler().HasCalls(&owner));
+    EXPECT_EQ(app.scheduler().CancelAll(&owner), 0u);
+    EXPECT_EQ(app.scheduler().CancelAll(&other), 1u);
+    EXPECT_EQ(app.routines().StopAll(&owner), 0u);
+    EXPECT_EQ(app.routines().StopAll(&other), 1u);
+    EXPECT_EQ(log, (std::vector<std::string>{"c", "once@1", "ended", "c", "c", "c"}));
+}
+
 TEST_F(Timers, RoutineThatNeverWaitsEndsInStart) {
     auto once = [](std::vector<std::string>* out) -> Routine {
         out->push_back("ran");
