@@ -126,30 +126,30 @@ void BM_EngineFrameWithStep(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineFrameWithStep)->Unit(benchmark::kMicrosecond);
 
-// Objects with a child each, made in one frame (their starts still pending) and then unloaded.
-void BM_SceneTeardown(benchmark::State& state) {
+// Times the unload of a scene that `make` fills with state.range(0) objects in one frame.
+template <class Make>
+void TimeTeardown(benchmark::State& state, Make make) {
     const auto objects = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         Application app(std::make_unique<SimulatedClock>(60.0));
         Scene scene(app);
-        for (int i = 0; i < objects; ++i) {
-            GameObject& o = scene.CreateGameObject("Prop");
-            o.AddComponent<Bob>();
-            scene.CreateGameObject("Part", &o.GetTransform()).AddComponent<Bob>();
-        }
+        for (int i = 0; i < objects; ++i)
+            make(scene);
         state.ResumeTiming();
         scene.Unload(false);
     }
     state.SetComplexityN(objects);
 }
-BENCHMARK(BM_SceneTeardown)
-    ->Arg(1000)
-    ->Arg(3000)
-    ->Arg(10000)
-    ->Arg(30000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+
+// Objects with a child each, their starts still pending.
+void BM_SceneTeardown(benchmark::State& state) {
+    TimeTeardown(state, [](Scene& scene) {
+        GameObject& o = scene.CreateGameObject("Prop");
+        o.AddComponent<Bob>();
+        scene.CreateGameObject("Part", &o.GetTransform()).AddComponent<Bob>();
+    });
+}
 
 Routine Blink() {
     for (;;)
@@ -157,30 +157,21 @@ Routine Blink() {
 }
 
 // Objects whose component keeps a repeating call and a routine, as the game's blinking and
-// fading objects do, unloaded together.
+// fading objects do.
 void BM_TimedTeardown(benchmark::State& state) {
-    const auto objects = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        Application app(std::make_unique<SimulatedClock>(60.0));
-        Scene scene(app);
-        for (int i = 0; i < objects; ++i) {
-            Bob& bob = scene.CreateGameObject("Prop").AddComponent<Bob>();
-            bob.InvokeRepeating(1.0f, 1.0f, [] {});
-            bob.StartRoutine(Blink());
-        }
-        state.ResumeTiming();
-        scene.Unload(false);
-    }
-    state.SetComplexityN(objects);
+    TimeTeardown(state, [](Scene& scene) {
+        Bob& bob = scene.CreateGameObject("Prop").AddComponent<Bob>();
+        bob.InvokeRepeating(1.0f, 1.0f, [] {});
+        bob.StartRoutine(Blink());
+    });
 }
-BENCHMARK(BM_TimedTeardown)
-    ->Arg(1000)
-    ->Arg(3000)
-    ->Arg(10000)
-    ->Arg(30000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+
+// Object counts wide enough apart that a quadratic teardown stands out from a linear one.
+void TeardownSizes(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)->Arg(3000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Complexity();
+}
+BENCHMARK(BM_SceneTeardown)->Apply(TeardownSizes);
+BENCHMARK(BM_TimedTeardown)->Apply(TeardownSizes);
 
 }  // namespace
 }  // namespace engine
