@@ -259,24 +259,25 @@ void PawnEntity::PlaySkillEffect(const std::string& effectName) {
             }});
 }
 
-SkillObject* PawnEntity::SpawnProjectile() {
+SkillObject* PawnEntity::SpawnProjectile(std::string_view name) {
     for (SkillObject* projectile : GetGameObject().GetComponentsInChildren<SkillObject>(true)) {
-        if (!projectile->GetGameObject().ActiveSelf()) {
-            return SkillObject::Spawn(projectile->GetGameObject());
+        const engine::GameObject& object = projectile->GetGameObject();
+        if (!object.ActiveSelf() && object.Name() == name) {
+            return SkillObject::Spawn(object);
         }
     }
-    spdlog::warn("role {} has no projectile template", Property->RoleID);
+    spdlog::warn("role {} has no projectile template '{}'", Property->RoleID, name);
     return nullptr;
 }
 
 void PawnEntity::ThrowHat(const framework::Entity& e) {
-    if (SkillObject* hat = SpawnProjectile()) {
+    if (SkillObject* hat = SpawnProjectile("Hat")) {
         hat->FlyToTarget(e, 1.0f);
     }
 }
 
 void PawnEntity::ThrowDarts(const ptm::PVector3& startPoint, const ptm::PVector3& direct) {
-    if (SkillObject* darts = SpawnProjectile()) {
+    if (SkillObject* darts = SpawnProjectile("Darts")) {
         darts->GetTransform().SetPosition(MsgHelper::ToVector3(startPoint));
         darts->Init(this, 10.0f).Fly(8.0f, GetDirection(MsgHelper::ToVector3(direct)));
     }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "engine/math/math.h"
 #include "engine/scene/ref.h"
@@ -98,7 +99,8 @@ private:
     // The role's skill effect, played where the pawn stood when it cast.
     void PlaySkillEffect(const std::string& effectName);
     // A copy of the inactive projectile template among the pawn's children.
-    SkillObject* SpawnProjectile();
+    // A copy of the pawn's inactive projectile template of that name ("Hat", "Darts").
+    SkillObject* SpawnProjectile(std::string_view name);
     void ReleaseModel();
     void SetBodyRendered(bool rendered);
     void Teleport(const engine::Vector3& target);

@@ -211,6 +211,9 @@ TEST_F(PawnEntityTest, TheHatterThrowsAHatOntoItsTargetOrItself) {
     ASSERT_EQ(SkillObject::Live().size(), 1u);
     const SkillObject* hat = SkillObject::Live().front();
     EXPECT_EQ(hat->FlightKind(), SkillObject::Kind::Hat);
+    EXPECT_EQ(hat->GetGameObject().GetComponent<engine::MeshRenderer>()->mesh,
+              engine::PrimitiveMesh::Cylinder)
+        << "the hat template, not the darts";
     EXPECT_NE(&hat->GetGameObject(), &pawn->GetGameObject()) << "a copy, not the template";
     // The hat is destroyed as it lands: follow it while it lives.
     engine::Vector3 landed = hat->GetTransform().Position();
@@ -235,6 +238,9 @@ TEST_F(PawnEntityTest, TheThrowerSendsDartsFromTheStartAlongTheGridDirection) {
     ASSERT_EQ(SkillObject::Live().size(), 1u);
     const SkillObject* darts = SkillObject::Live().front();
     EXPECT_EQ(darts->FlightKind(), SkillObject::Kind::Darts);
+    EXPECT_EQ(darts->GetGameObject().GetComponent<engine::MeshRenderer>()->mesh,
+              engine::PrimitiveMesh::Cone)
+        << "the darts template, not the hat";
     EXPECT_EQ(darts->Owner(), pawn);
     const float startX = darts->GetTransform().Position().x;
     EXPECT_NEAR(startX, 4.5f, 0.01f);
