@@ -16,6 +16,15 @@ function(blastgrid_unity target no_unity)
   endif()
 endfunction()
 
+# ccache serves the users of a precompiled header only when told to take the header's
+# definitions and time macros as they are; without this it compiles every test afresh.
+function(blastgrid_ccache_pch target)
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros;${CMAKE_CXX_COMPILER_LAUNCHER}")
+  endif()
+endfunction()
+
 # blastgrid_library(NAME [NO_UNITY] [DEPS dep...] [SOURCES extra...])
 function(blastgrid_library name)
   cmake_parse_arguments(ARG "NO_UNITY" "" "DEPS;SOURCES" ${ARGN})
@@ -60,6 +69,7 @@ function(blastgrid_test name)
   blastgrid_warnings(${name})
   blastgrid_unity(${name} "${ARG_NO_UNITY}")
   target_precompile_headers(${name} REUSE_FROM test_pch)
+  blastgrid_ccache_pch(${name})
   # A test that hangs (a peer that never answers) fails in two minutes, not at ctest's default.
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 120)
