@@ -63,8 +63,8 @@ private:
     bool connected_ = false;
 };
 
-httplib::Result Login(std::uint16_t port, const std::string& device,
-                      const httplib::Headers& headers = {}) {
+httplib::Result PostLogin(std::uint16_t port, const std::string& device,
+                          const httplib::Headers& headers = {}) {
     httplib::Client http("127.0.0.1", port);
     http.set_read_timeout(5, 0);
     return http.Post(
@@ -86,7 +86,8 @@ TEST(HttpLimits, HeadersPastTheirTotalAreRefusedAndTheServerCarriesOn) {
         for (int i = 0; i < c.headers; ++i) {
             headers.emplace("X-Filler-" + std::to_string(i), std::string(1000, 'f'));
         }
-        const auto reply = Login(server.HttpPort(), "device-" + std::to_string(c.headers), headers);
+        const auto reply =
+            PostLogin(server.HttpPort(), "device-" + std::to_string(c.headers), headers);
         ASSERT_TRUE(reply) << c.headers;
         EXPECT_EQ(reply->status, c.status) << c.headers;
     }
@@ -97,7 +98,7 @@ TEST(HttpLimits, HeadersPastTheirTotalAreRefusedAndTheServerCarriesOn) {
         huge.Send(std::string(4096, 'h'));
     }
     EXPECT_TRUE(huge.WaitClosed());
-    const auto after = Login(server.HttpPort(), "device-after");
+    const auto after = PostLogin(server.HttpPort(), "device-after");
     ASSERT_TRUE(after);
     EXPECT_EQ(after->status, 200);
 }
@@ -123,7 +124,7 @@ TEST(HttpLimits, SlowClientsDoNotHoldUpALogin) {
             std::this_thread::sleep_for(std::chrono::seconds(1));
         }
     });
-    const auto reply = Login(server.HttpPort(), "honest");
+    const auto reply = PostLogin(server.HttpPort(), "honest");
     RawConnection oneTooMany("127.0.0.2", server.HttpPort());
     const bool refused = oneTooMany.WaitClosed();
     done = true;
@@ -151,19 +152,19 @@ TEST(HttpLimits, NewAccountsPerAddressAreLimitedButLoginsAreNot) {
     ASSERT_TRUE(server.Start());
     LogCapture log;
     for (int i = 0; i < 3; ++i) {
-        const auto reply = Login(server.HttpPort(), "new-" + std::to_string(i));
+        const auto reply = PostLogin(server.HttpPort(), "new-" + std::to_string(i));
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->status, 200) << i;
     }
     for (int i = 3; i < 5; ++i) {
-        const auto refused = Login(server.HttpPort(), "new-" + std::to_string(i));
+        const auto refused = PostLogin(server.HttpPort(), "new-" + std::to_string(i));
         ASSERT_TRUE(refused);
         EXPECT_EQ(refused->status, 429);
         const nlohmann::json body = nlohmann::json::parse(refused->body, nullptr, false);
         EXPECT_EQ(body.value("Result", 0), 429) << refused->body;
         EXPECT_EQ(refused->body.find("Token"), std::string::npos);
     }
-    const auto known = Login(server.HttpPort(), "new-0");
+    const auto known = PostLogin(server.HttpPort(), "new-0");
     ASSERT_TRUE(known);
     EXPECT_EQ(known->status, 200);
     const auto lines = log.Lines();
@@ -191,7 +192,8 @@ TEST(HttpService, StoppingEndsALoginThatWaitsForTheGameThread) {
     HttpService service(game, world, store,
                         HttpService::Settings{kDefaultLoginPassword, {}, "", {}});
     ASSERT_TRUE(service.Start("127.0.0.1", 0));
-    auto reply = std::async(std::launch::async, [&] { return Login(service.Port(), "waiting"); });
+    auto reply =
+        std::async(std::launch::async, [&] { return PostLogin(service.Port(), "waiting"); });
     // Only the order matters: the request is in before the stop.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     service.Stop();

@@ -19,6 +19,7 @@
 #include "ptm/cmd.pb.h"
 #include "server/server.h"
 #include "tests/server/test_client.h"
+#include "tests/server/wire_reader.h"
 
 // A real server on free loopback ports, and players that join it as the client does.
 namespace loopback {
@@ -171,6 +172,16 @@ inline void FloodWithDebugRequests(TestClient& client) {
     for (int round = 0; round < 200; ++round) {
         client.SendRaw(requests);
     }
+}
+
+// Whether an AOI message holds an enter (or leave) record of the entity.
+inline bool HasRecord(const Received& r, bool enter, std::uint64_t entity) {
+    for (const AoiEntry& e : ReadAoiRecords(r.As<ptm::EntityAOIS>())) {
+        if (e.enter == enter && e.entity.entityid() == entity) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace loopback

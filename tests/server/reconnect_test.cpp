@@ -30,15 +30,6 @@ struct Spot {
     float z = 0;
 };
 
-bool HasRecord(const Received& r, bool enter, std::uint64_t entity) {
-    for (const AoiEntry& e : ReadAoiRecords(r.As<ptm::EntityAOIS>())) {
-        if (e.enter == enter && e.entity.entityid() == entity) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool EntersType(const Received& r, const std::string& type) {
     for (const AoiEntry& e : ReadAoiRecords(r.As<ptm::EntityAOIS>())) {
         if (e.enter && e.entity.entitytype() == type) {

@@ -20,15 +20,6 @@ namespace {
 
 using namespace loopback;
 
-bool HasRecord(const Received& r, bool enter, std::uint64_t entity) {
-    for (const AoiEntry& e : ReadAoiRecords(r.As<ptm::EntityAOIS>())) {
-        if (e.enter == enter && e.entity.entityid() == entity) {
-            return true;
-        }
-    }
-    return false;
-}
-
 TEST(ServerLoopback, TwoClientsSeeEachOtherEnterMoveAndLeave) {
     ServerOptions options = LoopbackOptions();
     // Without a grace period a closed connection's pawn leaves at once.
