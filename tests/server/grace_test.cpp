@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/server/gameplay_fixture.h"
+#include "tests/support/case_table.h"
 
 namespace {
 
@@ -59,11 +60,7 @@ struct TokenCase {
     bool resumed;
 };
 
-void PrintTo(const TokenCase& c, std::ostream* os) {
-    *os << c.label;
-}
-
-class GraceToken : public GraceTest, public testing::WithParamInterface<TokenCase> {};
+using GraceToken = CaseTable<GraceTest, TokenCase>;
 
 TEST_P(GraceToken, TheTokenOutlivesItsConnectionByTheGracePeriodOnly) {
     const TokenCase& c = GetParam();
