@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "server/load/server_process.h"
+#include "tests/support/case_table.h"
 
 namespace {
 
@@ -27,10 +28,6 @@ struct FailedStart {
     std::string binary;
     std::vector<std::string> arguments;
 };
-
-void PrintTo(const FailedStart& c, std::ostream* os) {
-    *os << c.label;
-}
 
 class ServerProcessFails : public testing::TestWithParam<FailedStart> {};
 
