@@ -22,6 +22,12 @@ void NetworkChannelHelper::SetDisconnectNotice(DisconnectNotice notice) {
     DisconnectNoticeSlot() = std::move(notice);
 }
 
+void NetworkChannelHelper::NoticeDisconnect() {
+    if (DisconnectNoticeSlot()) {
+        DisconnectNoticeSlot()("UIMsgBox.Disconnect");
+    }
+}
+
 void NetworkChannelHelper::Initialize(framework::NetworkChannel& channel) {
     m_NetworkChannel = &channel;
     MsgDef::Instance().Init();
@@ -51,6 +57,7 @@ void NetworkChannelHelper::Shutdown() {
     m_EventManager.Unsubscribe(NetworkErrorEventArgs::EventId, error_);
     m_EventManager.Unsubscribe(NetworkCustomErrorEventArgs::EventId, customError_);
     m_NetworkChannel = nullptr;
+    connectionLost_ = nullptr;
 }
 
 bool NetworkChannelHelper::SendHeartBeat() {
@@ -131,6 +138,9 @@ void NetworkChannelHelper::OnNetworkClosed(void* sender, const framework::GameEv
         return;
     }
     spdlog::error("OnNetworkClosed");
+    if (connectionLost_) {
+        connectionLost_("closed by the server");
+    }
 }
 
 void NetworkChannelHelper::OnNetworkError(void* sender, const framework::GameEventArgs& e) {
@@ -140,9 +150,11 @@ void NetworkChannelHelper::OnNetworkError(void* sender, const framework::GameEve
     const auto& error = static_cast<const framework::NetworkErrorEventArgs&>(e);
     spdlog::error("OnNetworkError {}: {}", framework::ToString(error.errorCode),
                   error.errorMessage);
-    if (DisconnectNoticeSlot()) {
-        DisconnectNoticeSlot()("UIMsgBox.Disconnect");
+    if (connectionLost_ && connectionLost_(std::string(framework::ToString(error.errorCode)) +
+                                           ": " + error.errorMessage)) {
+        return;
     }
+    NoticeDisconnect();
 }
 
 void NetworkChannelHelper::OnNetworkCustomError(void* sender, const framework::GameEventArgs& e) {

@@ -25,6 +25,13 @@ public:
     // of its OK button. Set once by whoever owns the message box.
     using DisconnectNotice = std::function<void(const std::string& textKey)>;
     static void SetDisconnectNotice(DisconnectNotice notice);
+    // Shows the disconnect notice, as a network error does when nothing takes it over.
+    static void NoticeDisconnect();
+
+    // Whoever keeps the link alive takes a lost connection (an error or a close by the peer)
+    // with its reason; true means it is handled and no notice is shown.
+    using ConnectionLost = std::function<bool(const std::string& reason)>;
+    void SetConnectionLost(ConnectionLost handler) { connectionLost_ = std::move(handler); }
 
     explicit NetworkChannelHelper(framework::EventPool& eventManager)
         : m_EventManager(eventManager) {}
@@ -65,4 +72,5 @@ private:
     // events as a busy frame raises.
     static constexpr std::size_t kKeptEvents = 1024;
     RecycledBlocks::Handle eventBlocks_ = RecycledBlocks::Create(kKeptEvents);
+    ConnectionLost connectionLost_;
 };

@@ -9,6 +9,7 @@
 #include "game/procedures/procedure_init.h"
 #include "game/procedures/procedure_lobby.h"
 #include "game/procedures/procedure_login.h"
+#include "game/services/connection_status.h"
 #include "game/services/game_entry.h"
 #include "game/services/player_data.h"
 #include "game/services/xml_localization_helper.h"
@@ -105,6 +106,16 @@ void GameLauncher::AddDumpSections(framework::StateDump& dump) const {
     dump.SetSection("ads", &HudDump::AdsSection);
     dump.SetSection("labels", [this] { return HudDump::LabelsSection(scene_); });
     dump.SetSection("alerts", [this] { return HudDump::AlertsSection(scene_); });
+    dump.SetSection("connection", &GameLauncher::ConnectionSection);
+}
+
+nlohmann::json GameLauncher::ConnectionSection() {
+    const ConnectionStatus& status = ConnectionStatus::Instance();
+    return {{"state", ConnectionStatus::Name(status.state)},
+            {"reconnects", status.reconnects},
+            {"rejoins", status.rejoins},
+            {"last_error", status.lastError.empty() ? nlohmann::json(nullptr)
+                                                    : nlohmann::json(status.lastError)}};
 }
 
 nlohmann::json GameLauncher::PlayerSection() {

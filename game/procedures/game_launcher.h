@@ -31,7 +31,7 @@ public:
         sessionHook_ = std::move(hook);
     }
     // Fills the dump's "player", "tables", "loading", "msgbox", "grid", "camera", "hud", "ads",
-    // "labels", "alerts" and the entities' details.
+    // "labels", "alerts", "connection" and the entities' details.
     void AddDumpSections(framework::StateDump& dump) const;
 
     // The local player's record once the server has sent it; null before.
@@ -39,6 +39,8 @@ public:
     static nlohmann::json TablesSection();
     static nlohmann::json LoadingSection();
     static nlohmann::json MsgBoxSection();
+    // The link to the server: state, resumes, fresh rejoins and the last error.
+    static nlohmann::json ConnectionSection();
     // The game camera's follower: position, Euler angles and whether it follows a pawn; null
     // without one.
     static nlohmann::json CameraSection(const engine::Scene& scene);

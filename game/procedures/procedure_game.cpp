@@ -4,7 +4,7 @@
 
 #include "framework/entity/entity.h"
 #include "framework/scene/scene_events.h"
-#include "game/network/client/client_api.h"
+#include "framework/ui/ui_form.h"
 #include "game/network/event_args.h"
 #include "game/network/msg_helper.h"
 #include "game/services/asset_utility.h"
@@ -13,6 +13,7 @@
 #include "game/services/player_data.h"
 #include "game/services/sound_configs.h"
 #include "game/ui/camera_follower.h"
+#include "game/ui/ui_game.h"
 #include "game/ui/ui_loading.h"
 #include "game/world/config/config_tables.h"
 #include "game/world/config/map_cfg_reader.h"
@@ -70,7 +71,67 @@ void ProcedureGame::OnEnter(framework::ProcedureManager& owner) {
     MapBlockData::SetCurrent(
         std::make_shared<MapBlockData>(ConfigTables::Get<MapCfgReader>("MapCfg")));
     entityMgr = std::make_unique<EntityAOIMgr>(GameEntry::Event(), GameEntry::Entity());
+    playerEntityId = 0;
+    keeper = std::make_unique<ConnectionKeeper>(ConnectionKeeper::Hooks{
+        [this] { OnConnectionLost(); }, [this] { OnSessionBack(); }, [this] { OnPlayingAgain(); }});
     GameEntry::Scene().LoadScene(AssetUtility::GetSceneAsset("Game"), 0);
+}
+
+void ProcedureGame::OnUpdate(framework::ProcedureManager& owner, float elapsedSeconds,
+                             float realElapsedSeconds) {
+    ProcedureBase::OnUpdate(owner, elapsedSeconds, realElapsedSeconds);
+    if (keeper) {
+        keeper->OnUpdate(realElapsedSeconds);
+    }
+}
+
+void ProcedureGame::OnLeave(framework::ProcedureManager& owner, bool isShutdown) {
+    // The keeper lets go of the channel before the network manager takes it down.
+    keeper.reset();
+    ProcedureBase::OnLeave(owner, isShutdown);
+}
+
+void ProcedureGame::OnConnectionLost() {
+    ShowReconnecting(true);
+}
+
+void ProcedureGame::OnSessionBack() {
+    KeepOnlyThePlayer();
+}
+
+void ProcedureGame::KeepOnlyThePlayer() {
+    framework::EntityManager& entities = GameEntry::Entity();
+    const bool playerShown = playerEntityId != 0 && (entities.HasEntity(playerEntityId) ||
+                                                     entities.IsLoadingEntity(playerEntityId));
+    entityMgr->DropRemoteEntities(playerShown ? EntityIDMap::GetID(playerEntityId) : 0);
+    if (playerShown) {
+        EntityIDMap::Rebind(playerEntityId, PlayerData::Instance().EntityId);
+    }
+}
+
+void ProcedureGame::OnPlayingAgain() {
+    ShowReconnecting(false);
+}
+
+void ProcedureGame::ShowReconnecting(bool shown) {
+    bool onHud = false;
+    for (framework::UIForm* form :
+         GameEntry::UI().GetUIForms(AssetUtility::GetUIFormAsset("UIGame"))) {
+        if (auto* hud = dynamic_cast<UIGame*>(form->Logic())) {
+            hud->SetReconnecting(shown);
+            onHud = true;
+        }
+    }
+    UILoading* loading = GameEntry::Loading();
+    if (onHud || loading == nullptr || !loading->Visible()) {
+        return;
+    }
+    // Still entering: the loading screen carries the notice.
+    if (shown) {
+        loading->ShowNotice(GameEntry::Localization().GetString(ReconnectingKey));
+    } else {
+        loading->Show();
+    }
 }
 
 void ProcedureGame::OnSceneLoadSuccess(const framework::GameEventArgs&) {
@@ -92,7 +153,9 @@ void ProcedureGame::OnUIPawnTopLoaded(const framework::GameEventArgs&) {
         camera->GetGameObject().SetActive(false);
     }
     AddLoading(kUIPawnTopShare);
-    ClientAPI::Instance().RequestEnterWorld();
+    if (keeper) {
+        keeper->RequestEnter();
+    }
     PlayBgm();
 }
 
@@ -102,17 +165,27 @@ void ProcedureGame::OnEnterCellOk(const framework::GameEventArgs& e) {
         return;
     }
     PlayerData& player = PlayerData::Instance();
-    const std::int32_t mapped = EntityIDMap::GetID(player.EntityId);
+    // Every enter is followed by the whole view: what was seen before goes, the local pawn
+    // stays, under the server id of this session.
+    KeepOnlyThePlayer();
+    if (keeper) {
+        keeper->OnEntered();
+    }
     framework::EntityManager& entities = GameEntry::Entity();
-    if (mapped != 0 && (entities.HasEntity(mapped) || entities.IsLoadingEntity(mapped))) {
-        spdlog::warn("ProcedureGame: EnterCellOk again while the player is shown; ignored");
+    if (playerEntityId != 0 &&
+        (entities.HasEntity(playerEntityId) || entities.IsLoadingEntity(playerEntityId))) {
+        if (framework::Entity* entity = entities.GetEntity(playerEntityId)) {
+            if (auto* pawn = dynamic_cast<PawnEntity*>(entity->Logic())) {
+                pawn->Teleport(MsgHelper::ToVector3(message->pos()));
+            }
+        }
         return;
     }
     // The login's id, not the message's: every later message names the player by it.
-    const std::int32_t id = EntityIDMap::GetNewID(player.EntityId);
+    playerEntityId = EntityIDMap::GetNewID(player.EntityId);
     // The player's record is the player data's own, shared and never freed.
     std::shared_ptr<Propertys> record(&player.Propertys, [](Propertys*) {});
-    entities.ShowEntity(id, framework::EntityLogicType::Of<PlayerEntity>(),
+    entities.ShowEntity(playerEntityId, framework::EntityLogicType::Of<PlayerEntity>(),
                         AssetUtility::GetEntityAsset("Role"), Constant::EntityGroup::Pawn,
                         framework::ResourceManager::kDefaultPriority,
                         PawnEntity::PawnInitParam(MsgHelper::ToVector3(message->pos()), record));

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr const char* kJson = "application/json";
+constexpr const char* kJson = ProcedureLogin::JsonContent;
 
 std::string JsonString(const std::string& value) {
     // Replace rather than throw on bytes that are not UTF-8: the value still cannot break out.
@@ -64,12 +64,16 @@ std::string ProcedureLogin::CleanDownloadUrl(const std::string& url) {
     return cleaned.substr(first, last - first + 1);
 }
 
+std::string ProcedureLogin::ServerAddress() {
+    const BuildSettings& build = GameEntry::Build();
+    return GameEntry::Setting().GetBool(Constant::Setting::IsLocalModel, false)
+               ? build.localSrvAddr
+               : build.remoteSrvAddr;
+}
+
 void ProcedureLogin::OnEnter(framework::ProcedureManager& owner) {
     ProcedureBase::OnEnter(owner);
-    const BuildSettings& build = GameEntry::Build();
-    srvAddr = GameEntry::Setting().GetBool(Constant::Setting::IsLocalModel, false)
-                  ? build.localSrvAddr
-                  : build.remoteSrvAddr;
+    srvAddr = ServerAddress();
     bLoginSuccessed = false;
     srvStatus.reset();
     bServerValid.store(false, std::memory_order_relaxed);
@@ -198,16 +202,16 @@ void ProcedureLogin::ShowLoginFailed() {
     ShowBox(LoginFailedText, [] { GameEntry::Restart(); });
 }
 
-bool ProcedureLogin::WebRequestLogin() {
+std::optional<std::string> ProcedureLogin::DeviceLoginBody() {
     const framework::DeviceIdentity* device = GameEntry::Device();
     if (device == nullptr) {
         spdlog::error("WebRequestLogin: no device identifier");
-        return false;
+        return std::nullopt;
     }
-    framework::HttpClient client(srvAddr, GameEntry::Build().httpPort);
-    client.SetTimeout(GameEntry::Build().loginTimeout);
-    const framework::HttpReply reply =
-        client.Post("/login", LoginBody(device->Id(), GameEntry::Build().loginPassword), kJson);
+    return LoginBody(device->Id(), GameEntry::Build().loginPassword);
+}
+
+bool ProcedureLogin::TakeLoginReply(const framework::HttpReply& reply) {
     std::string error = reply.error;
     std::optional<LoginRes> login;
     if (reply.ok) {
@@ -221,7 +225,17 @@ bool ProcedureLogin::WebRequestLogin() {
     data.Token = login->Token;
     data.UID = login->UID;
     data.LobbyAddr = login->LobbyAddr;
-    return VertifyClient();
+    return true;
+}
+
+bool ProcedureLogin::WebRequestLogin() {
+    const std::optional<std::string> body = DeviceLoginBody();
+    if (!body) {
+        return false;
+    }
+    framework::HttpClient client(srvAddr, GameEntry::Build().httpPort);
+    client.SetTimeout(GameEntry::Build().loginTimeout);
+    return TakeLoginReply(client.Post(LoginPath, *body, kJson)) && VertifyClient();
 }
 
 bool ProcedureLogin::VertifyClient() {
@@ -241,15 +255,18 @@ bool ProcedureLogin::VertifyClient() {
     return true;
 }
 
-void ProcedureLogin::OnConnected(const framework::GameEventArgs&) {
-    if (mainChannel == nullptr) {
-        return;
-    }
+void ProcedureLogin::SendVerify(framework::NetworkChannel& channel) {
     auto request = std::make_shared<ptm::ClientVertifyReq>();
     request->set_source(0);
     request->set_token(PlayerData::Instance().Login.Token);
     request->set_uid(PlayerData::Instance().Login.UID);
-    mainChannel->Send(std::make_unique<ProtoPacket>(ptm::Cmd_ClientVertifyReq, std::move(request)));
+    channel.Send(std::make_unique<ProtoPacket>(ptm::Cmd_ClientVertifyReq, std::move(request)));
+}
+
+void ProcedureLogin::OnConnected(const framework::GameEventArgs&) {
+    if (mainChannel != nullptr) {
+        SendVerify(*mainChannel);
+    }
 }
 
 void ProcedureLogin::OnVertifySucceed(const framework::GameEventArgs&) {}
@@ -259,16 +276,20 @@ void ProcedureLogin::OnPlayerData(const framework::GameEventArgs& e) {
     if (message == nullptr) {
         return;
     }
-    PlayerData& player = PlayerData::Instance();
-    player.EntityId = message->entityid();
-    player.EntityDBID = message->entitydbid();
-    const std::string& data = message->data();
-    player.Propertys.UpdateData(
-        message->num(), std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+    StorePlayerData(*message);
     ClientAPI::Instance().RequestCheckVersion(GameEntry::Version);
     if (UILoading* loading = GameEntry::Loading()) {
         loading->AddTargetValue(0.1f);
     }
+}
+
+void ProcedureLogin::StorePlayerData(const ptm::MRolePropsSyncClient& message) {
+    PlayerData& player = PlayerData::Instance();
+    player.EntityId = message.entityid();
+    player.EntityDBID = message.entitydbid();
+    const std::string& data = message.data();
+    player.Propertys.UpdateData(
+        message.num(), std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
 }
 
 void ProcedureLogin::OnCheckVersion(const framework::GameEventArgs& e) {

@@ -12,6 +12,10 @@
 #include "game/procedures/procedure_base.h"
 #include "game/procedures/srv_status_res.h"
 
+namespace ptm {
+class MRolePropsSyncClient;
+}
+
 // Logging in: asks the server whether it is open, logs the device in over HTTP, opens the
 // channel "main", proves the session with the login token, takes the player's record,
 // checks the client version and moves on to the lobby.
@@ -24,6 +28,8 @@ public:
     // Dictionary key of the loading caption while the status request is retried: {0} is the
     // server's address, {1} the seconds until the next try.
     static constexpr const char* UnreachableKey = "UILoading.Unreachable";
+    static constexpr const char* LoginPath = "/login";
+    static constexpr const char* JsonContent = "application/json";
     static constexpr double FirstRetrySeconds = 1.0;
     static constexpr double LongestRetrySeconds = 8.0;
 
@@ -39,6 +45,17 @@ public:
     static std::string CleanDownloadUrl(const std::string& url);
 
     const std::string& SrvAddr() const { return srvAddr; }
+
+    // The server host that "IsLocalModel" chooses.
+    static std::string ServerAddress();
+    // The body of the HTTP login for this device; empty (logged) without a device identifier.
+    static std::optional<std::string> DeviceLoginBody();
+    // Parses the HTTP login reply into PlayerData.Login; false (logged) when it does not parse.
+    static bool TakeLoginReply(const framework::HttpReply& reply);
+    // Proves the session on the channel with PlayerData.Login.
+    static void SendVerify(framework::NetworkChannel& channel);
+    // The player's own entity ids and property record from the server.
+    static void StorePlayerData(const ptm::MRolePropsSyncClient& message);
 
 private:
     void StartRequestSrvStatus();

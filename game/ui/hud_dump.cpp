@@ -44,7 +44,8 @@ nlohmann::json HudDump::HudSection(const engine::Scene& scene) {
             {"skill_fill", cd != nullptr ? cd->FillAmount() : 0.0f},
             {"skill_interactable", skill != nullptr && skill->interactable},
             {"skill_overlay", overlay != nullptr && overlay->Enabled()},
-            {"rank", RankRows(hud->rankBoard.Get())}};
+            {"rank", RankRows(hud->rankBoard.Get())},
+            {"reconnecting", hud->Reconnecting()}};
 }
 
 nlohmann::json HudDump::AdsSection() {

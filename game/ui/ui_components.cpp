@@ -48,7 +48,8 @@ void RegisterGameUIComponents(engine::ComponentRegistry& registry) {
         .Reference("dropBoomBtn", &UIGame::dropBoomBtn)
         .Reference("skillBtn", &UIGame::skillBtn)
         .Reference("reliveBtn", &UIGame::reliveBtn)
-        .Reference("keepLyingBtn", &UIGame::keepLyingBtn);
+        .Reference("keepLyingBtn", &UIGame::keepLyingBtn)
+        .Reference("reconnectingPanel", &UIGame::reconnectingPanel);
     registry.Register<CDComponent>("CDComponent")
         .Field("updateRate", &CDComponent::updateRate)
         .Reference("curBtn", &CDComponent::curBtn);

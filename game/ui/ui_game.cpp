@@ -3,6 +3,7 @@
 #include "engine/ui/keyboard_stick.h"
 #include "game/network/client/client_api.h"
 #include "game/network/client/move_component.h"
+#include "game/services/connection_status.h"
 #include "game/services/constant.h"
 #include "game/services/game_entry.h"
 #include "game/services/player_data.h"
@@ -28,7 +29,8 @@ UIGame::UIGame(const UIGame& other)
       dropBoomBtn(other.dropBoomBtn),
       skillBtn(other.skillBtn),
       reliveBtn(other.reliveBtn),
-      keepLyingBtn(other.keepLyingBtn) {}
+      keepLyingBtn(other.keepLyingBtn),
+      reconnectingPanel(other.reconnectingPanel) {}
 
 void UIGame::OnInit(const std::any& userData) {
     UIFormBase::OnInit(userData);
@@ -83,6 +85,8 @@ void UIGame::OnOpen(const std::any& userData) {
     if (UILoading* loading = GameEntry::Loading()) {
         loading->AddTargetValue(LoadingShare);
     }
+    // The link may have dropped while the form was opening.
+    SetReconnecting(ConnectionStatus::Instance().state != ConnectionStatus::State::Connected);
 }
 
 void UIGame::OnClose(bool isShutdown, const std::any& userData) {
@@ -102,10 +106,14 @@ void UIGame::OnClose(bool isShutdown, const std::any& userData) {
         ads->SetRewardVideoCallback(nullptr);
     }
     HideRelivePanel();
+    SetReconnecting(false);
     UIFormBase::OnClose(isShutdown, userData);
 }
 
 void UIGame::OnClickDropBoom() {
+    if (Reconnecting()) {
+        return;
+    }
     if (PlayerEntity* player = PlayerData::Instance().Entity.Get()) {
         player->DropBoom();
     }
@@ -113,7 +121,8 @@ void UIGame::OnClickDropBoom() {
 
 void UIGame::OnClickUseSkill() {
     PlayerEntity* player = PlayerData::Instance().Entity.Get();
-    if (player == nullptr || PlayerData::Instance().Propertys.State != kNormalStatus) {
+    if (player == nullptr || Reconnecting() ||
+        PlayerData::Instance().Propertys.State != kNormalStatus) {
         return;
     }
     const engine::Transform& pawn = player->GetTransform();
@@ -145,6 +154,33 @@ void UIGame::OnClickKeepLying() {
 
 bool UIGame::RelivePanelShown() const {
     const engine::GameObject* panel = relivePanel.Get();
+    return panel != nullptr && panel->ActiveSelf();
+}
+
+void UIGame::SetReconnecting(bool reconnecting) {
+    if (engine::GameObject* panel = reconnectingPanel.Get()) {
+        panel->SetActive(reconnecting);
+    }
+    // A disabled stick reports its release, so the pawn stops where it is.
+    if (Joystick* stick = joystick.Get()) {
+        stick->SetEnabled(!reconnecting);
+    }
+    for (const engine::Ref<engine::Button>& ref :
+         {dropBoomBtn, skillBtn, reliveBtn, keepLyingBtn}) {
+        if (engine::Button* button = ref.Get()) {
+            button->interactable = !reconnecting;
+        }
+    }
+    // A cooldown under way keeps its button off.
+    if (const CDComponent* cd = cdComp.Get(); cd != nullptr && cd->IsRunning()) {
+        if (engine::Button* button = skillBtn.Get()) {
+            button->interactable = false;
+        }
+    }
+}
+
+bool UIGame::Reconnecting() const {
+    const engine::GameObject* panel = reconnectingPanel.Get();
     return panel != nullptr && panel->ActiveSelf();
 }
 

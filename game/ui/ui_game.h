@@ -33,6 +33,8 @@ public:
     engine::Ref<engine::Button> skillBtn;
     engine::Ref<engine::Button> reliveBtn;
     engine::Ref<engine::Button> keepLyingBtn;
+    // The notice over the frozen world while the link is being re-established.
+    engine::Ref<engine::GameObject> reconnectingPanel;
 
     std::unique_ptr<EventHelper> eventHelper;
 
@@ -52,6 +54,11 @@ public:
     void StartSkillCooldown();
 
     bool RelivePanelShown() const;
+
+    // Shows or hides the reconnecting notice; while it shows, the stick and the buttons
+    // take no input.
+    void SetReconnecting(bool reconnecting);
+    bool Reconnecting() const;
 
 private:
     void GetRankDataTick();

@@ -17,6 +17,11 @@ std::unique_ptr<ClientAPI>& Singleton() {
     return instance;
 }
 
+bool& HeldFlag() {
+    static bool held = false;
+    return held;
+}
+
 framework::NetworkChannel* FindMainChannel() {
     if (!GameEntry::Ready()) {
         return nullptr;
@@ -40,6 +45,14 @@ void ClientAPI::Reset() {
     Singleton().reset();
 }
 
+void ClientAPI::Hold(bool held) {
+    HeldFlag() = held;
+}
+
+bool ClientAPI::Held() {
+    return HeldFlag();
+}
+
 framework::NetworkChannel* ClientAPI::LiveChannel() const {
     if (mainChannel == nullptr || FindMainChannel() != mainChannel) {
         return nullptr;
@@ -48,6 +61,11 @@ framework::NetworkChannel* ClientAPI::LiveChannel() const {
 }
 
 void ClientAPI::Send(int cmd, std::shared_ptr<google::protobuf::Message> message) {
+    if (HeldFlag()) {
+        spdlog::debug("ClientAPI: reconnecting; {} dropped",
+                      message ? message->GetDescriptor()->name() : std::to_string(cmd));
+        return;
+    }
     framework::NetworkChannel* channel = LiveChannel();
     if (channel == nullptr) {
         spdlog::warn("ClientAPI: no channel \"{}\"; {} dropped", Constant::Network::MainChannel,

@@ -22,6 +22,10 @@ public:
     static ClientAPI& Instance();
     // Forgets the singleton, so that the next Instance looks the channel up again.
     static void Reset();
+    // While held, requests are dropped: the link is being re-established and the server
+    // takes nothing but the verify until it has answered it.
+    static void Hold(bool held);
+    static bool Held();
 
     // Queues the message on the channel found at creation; without one, drops it with a
     // warning.

@@ -200,6 +200,20 @@ std::int32_t EntityAOIMgr::RemoveAOIEntity(const ptm::EnterAOI& aoiData) {
     return local;
 }
 
+void EntityAOIMgr::DropRemoteEntities(std::uint64_t keepServerId) {
+    std::vector<std::uint64_t> serverIds;
+    for (const auto& [serverId, local] : EntityIDMap::idSCMap) {
+        if (serverId != keepServerId) {
+            serverIds.push_back(serverId);
+        }
+    }
+    for (const std::uint64_t serverId : serverIds) {
+        EntityIDMap::HideEntity(entities_, serverId);
+    }
+    const std::int32_t kept = EntityIDMap::GetID(keepServerId);
+    std::erase_if(queuedSyncs, [kept](const auto& entry) { return entry.first != kept; });
+}
+
 void EntityAOIMgr::OnEntityPropsSync(void*, const framework::GameEventArgs& e) {
     const auto* m = EventHelper::GetUserData<ptm::PropsSyncClient>(e);
     if (m == nullptr) {

@@ -32,6 +32,10 @@ public:
     std::int32_t AddAOIEntity(const ptm::EnterAOI& aoiData);
     std::int32_t RemoveAOIEntity(const ptm::EnterAOI& aoiData);
 
+    // Hides every entity the server's view showed, all but the one of `keepServerId`, and
+    // forgets their syncs: a fresh view is about to describe the world again.
+    void DropRemoteEntities(std::uint64_t keepServerId);
+
     // Property syncs waiting for the show of a local entity id.
     std::size_t QueuedSyncs(std::int32_t entityId) const;
 

@@ -34,6 +34,7 @@ nlohmann::json PawnSection(const PawnEntity& pawn) {
         {"state", pawn.State()},
         {"shield", shield != nullptr && shield->ActiveInHierarchy()},
         {"invisible", pawn.IsInvisible()},
+        {"dimmed", pawn.IsDimmed()},
         {"model", pawn.roleModel.Get() != nullptr ? nlohmann::json(pawn.ModelName()) : nullptr},
         {"anim", animator != nullptr && animator->HasController()
                      ? nlohmann::json(animator->GetCurrentStateInfo().name)

@@ -34,6 +34,15 @@ void EntityIDMap::RemoveID(std::int32_t entityID) {
     idCSMap.erase(local);
 }
 
+void EntityIDMap::Rebind(std::int32_t entityID, std::uint64_t srvID) {
+    if (const std::int32_t previous = GetID(srvID); previous != 0 && previous != entityID) {
+        idCSMap.erase(previous);
+    }
+    RemoveID(entityID);
+    idCSMap[entityID] = srvID;
+    idSCMap[srvID] = entityID;
+}
+
 std::uint64_t EntityIDMap::GetID(std::int32_t id) {
     const auto it = idCSMap.find(id);
     return it == idCSMap.end() ? 0 : it->second;

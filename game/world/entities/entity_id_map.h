@@ -20,6 +20,9 @@ public:
     // A new local id of a client-only entity, mapped to nothing.
     static std::int32_t GetNewID();
     static void RemoveID(std::int32_t entityID);
+    // Maps a local id to another server id: the same entity stands for a new server entity.
+    // An earlier mapping of srvID to another local id is dropped.
+    static void Rebind(std::int32_t entityID, std::uint64_t srvID);
     // 0 when unmapped.
     static std::uint64_t GetID(std::int32_t id);
     static std::int32_t GetID(std::uint64_t id);

@@ -68,6 +68,7 @@ void PawnEntity::OnShow(const std::any& userData) {
     });
     GameEntry::Event().Fire(
         this, std::make_shared<EventArgs>(Constant::EventDef::AddPawnTop, EventUserData(this)));
+    dimmed_ = (Property->BuffState & AwayBuff) != 0;
     LoadRoleModel(Property->GetRoleModel());
     Cfg = RoleRow(Property->RoleID);
 }
@@ -119,6 +120,8 @@ void PawnEntity::OnPropertyChange(const std::string& propName, const PropertyVal
             // A pawn back to normal (its shield broken or thawed) stands without it.
             shield->SetActive(false);
         }
+    } else if (propName == "BuffState") {
+        SetDimmed((Property->BuffState & AwayBuff) != 0);
     } else if (propName == "RoleID") {
         if (!oldValue.has_value() || *oldValue != newValue) {
             LoadRoleModel(Property->GetRoleModel());
@@ -173,9 +176,12 @@ void PawnEntity::ApplyModel(const std::shared_ptr<const framework::Asset>& asset
     animeComponent =
         (anime != nullptr ? anime : &GetGameObject().AddComponent<AnimeComponent>())->Init();
     SetBodyRendered(!IsInvisible());
+    ShadeModel(dimmed_);
 }
 
 void PawnEntity::ReleaseModel() {
+    // Pooled models go back with their own colours.
+    ShadeModel(false);
     if (engine::GameObject* model = roleModel.Get()) {
         model->GetTransform().SetParent(nullptr, true);
         GameEntry::Entity().Helper().ReleaseEntity(*model);
@@ -317,6 +323,39 @@ void PawnEntity::SetBodyRendered(bool rendered) {
     for (engine::MeshRenderer* mesh :
          body->GetGameObject().GetComponentsInChildren<engine::MeshRenderer>(true)) {
         mesh->SetEnabled(rendered);
+    }
+}
+
+void PawnEntity::SetDimmed(bool dimmed) {
+    if (dimmed == dimmed_) {
+        return;
+    }
+    dimmed_ = dimmed;
+    const framework::Entity* entity = GetEntity();
+    spdlog::info(
+        "PawnEntity: pawn {} ({}) {}", entity != nullptr ? EntityIDMap::GetID(entity->Id()) : 0,
+        Property != nullptr ? Property->Name : std::string(), dimmed ? "is away" : "is back");
+    ShadeModel(dimmed);
+}
+
+void PawnEntity::ShadeModel(bool dimmed) {
+    if (!dimmed) {
+        for (auto& [ref, color] : undimmedColors_) {
+            if (engine::MeshRenderer* mesh = ref.Get()) {
+                mesh->color = color;
+            }
+        }
+        undimmedColors_.clear();
+        return;
+    }
+    engine::GameObject* model = roleModel.Get();
+    if (model == nullptr || !undimmedColors_.empty()) {
+        return;
+    }
+    for (engine::MeshRenderer* mesh : model->GetComponentsInChildren<engine::MeshRenderer>(true)) {
+        undimmedColors_.emplace_back(mesh, mesh->color);
+        mesh->color = engine::Color(mesh->color.r * DimmedShade, mesh->color.g * DimmedShade,
+                                    mesh->color.b * DimmedShade, mesh->color.a);
     }
 }
 

@@ -7,8 +7,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/math/math.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/scene/ref.h"
 #include "framework/entity/entity_logic.h"
 #include "framework/resource/asset.h"
@@ -27,6 +30,7 @@ class PlayerEntity;
 namespace engine {
 class Collider;
 class GameObject;
+class MeshRenderer;
 }  // namespace engine
 class SkillObject;
 
@@ -46,6 +50,10 @@ public:
 
     // How long the invisibility skill hides the pawn.
     static constexpr float InvisibleSeconds = 2.0f;
+    // The BuffState bit of a pawn whose player has lost the connection.
+    static constexpr std::uint8_t AwayBuff = 0x01;
+    // What is left of a dimmed pawn's colours.
+    static constexpr float DimmedShade = 0.35f;
 
     std::shared_ptr<Propertys> Property;
     // The role table row of the current role; null when RoleID names no row.
@@ -61,6 +69,8 @@ public:
     // Whether the local player's steering is accepted; remote pawns never read it.
     void SetCanMove(bool value) { bCanMove = value; }
     bool IsInvisible() const { return invisibleLeft > 0.0f; }
+    // Drawn dimmed: its player is away.
+    bool IsDimmed() const { return dimmed_; }
     // The role model asked for last in this show ("Role5"); empty before any.
     const std::string& ModelName() const { return modelName_; }
 
@@ -88,6 +98,8 @@ public:
     void PawnVisible();
     // Snaps a yaw in degrees to one of the four grid directions.
     static engine::Vector3 GetDirection(const engine::Vector3& drt);
+    // Puts the pawn (and its body) at the target at once, with nothing of its playback left.
+    void Teleport(const engine::Vector3& target);
     // Another collider entered one of this pawn's triggers.
     void OnTouched(engine::Collider& other);
 
@@ -103,12 +115,16 @@ private:
     SkillObject* SpawnProjectile(std::string_view name);
     void ReleaseModel();
     void SetBodyRendered(bool rendered);
-    void Teleport(const engine::Vector3& target);
+    void SetDimmed(bool dimmed);
+    // Darkens the model's colours, or gives them back.
+    void ShadeModel(bool dimmed);
 
     engine::Ref<MoveComponent> moveComp;
     bool bCanMove = false;
     float invisibleLeft = 0.0f;
     std::string modelName_;
+    bool dimmed_ = false;
+    std::vector<std::pair<engine::Ref<engine::MeshRenderer>, engine::Color>> undimmedColors_;
     // Counts model requests; only the completion of the latest one dresses the pawn.
     std::uint64_t modelRequest = 0;
 

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/apps/client/client_process.h"
 #include "tests/support/png_image.h"
 #include "tests/support/virtual_display.h"
 
@@ -29,37 +30,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+using client_process::ExitStatus;
+using client_process::FreePort;
+using client_process::ReadAll;
 
 struct RunResult {
     int status = -1;
     std::string output;  // standard output and error together
 };
-
-// A port that was free a moment ago.
-int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-std::string ReadAll(FILE* pipe) {
-    std::string output;
-    std::array<char, 512> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
-        output += buffer.data();
-    }
-    return output;
-}
-
-int ExitStatus(int raw) {
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
 
 class ClientTest : public testing::Test {
 protected:

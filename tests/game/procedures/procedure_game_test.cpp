@@ -87,7 +87,6 @@ TEST_F(ProcedureGameTest, RolesPassThroughEachOtherButNotThroughOthers) {
 }
 
 TEST_F(ProcedureGameTest, ThePlayerIsShownUnderTheLoginsIdOnceAndOpensTheHud) {
-    LogCapture log;
     EnterCellOk(1234, 5.5f, 6.5f);
     host.Frames(8);
     PlayerEntity* player = Player();
@@ -98,12 +97,14 @@ TEST_F(ProcedureGameTest, ThePlayerIsShownUnderTheLoginsIdOnceAndOpensTheHud) {
     EXPECT_EQ(PlayerData::Instance().Entity.Get(), player);
     EXPECT_EQ(GameEntry::UI().GetUIForms(AssetUtility::GetUIFormAsset("UIGame")).size(), 1u);
 
+    // An enter again (a connection taken back) keeps the pawn and puts it where the server
+    // has it.
     EnterCellOk(kPlayerId, 1.5f, 1.5f);
     host.Frames(8);
     EXPECT_EQ(GameEntry::Entity().GetAllLoadedEntities().size(), 1u);
-    EXPECT_EQ(player->GetGameObject().GetTransform().Position(), engine::Vector3(5.5f, 0, 6.5f));
-    EXPECT_TRUE(log.Contains(
-        "warning ProcedureGame: EnterCellOk again while the player is shown; ignored"));
+    EXPECT_EQ(Player(), player);
+    EXPECT_EQ(player->GetGameObject().GetTransform().Position(), engine::Vector3(1.5f, 0, 1.5f));
+    EXPECT_EQ(GameEntry::UI().GetUIForms(AssetUtility::GetUIFormAsset("UIGame")).size(), 1u);
 }
 
 TEST_F(ProcedureGameTest, ReliveMovesAShownPawnAndIgnoresOthers) {

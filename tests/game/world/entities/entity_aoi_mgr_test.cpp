@@ -119,6 +119,37 @@ TEST_F(EntityAOIMgrTest, ARepeatedEnterHidesTheEntityShownBefore) {
     EXPECT_EQ(GameEntry::Entity().GetAllLoadedEntities().size(), 1u);
 }
 
+// A fresh view after a reconnect: everything the old one showed goes, shown or still loading,
+// with its waiting syncs, but the local player; the same ids then enter anew.
+TEST_F(EntityAOIMgrTest, DroppingTheViewHidesAllButThePlayerAndLetsTheSameIdsEnterAgain) {
+    PlayerEntity* player = ShowPlayer();
+    ASSERT_NE(player, nullptr);
+    Send({Entered(Pawn(80, "Other")), Entered(Block(81, 0, 0))});
+    Settle();
+    StreamBuilder named;
+    named.Entry("Name", "string").Str("Late");
+    Send({Entered(Prop(82, 1))});
+    GameEntry::Event().Update();  // the prop's show is loading
+    Sync(82, named, 1);
+    GameEntry::Event().Update();
+    const std::int32_t loadingProp = EntityIDMap::GetID(std::uint64_t{82});
+    ASSERT_EQ(mgr->QueuedSyncs(loadingProp), 1u);
+
+    mgr->DropRemoteEntities(kPlayerId);
+    Settle();
+    EXPECT_EQ(mgr->QueuedSyncs(loadingProp), 0u);
+    for (const std::uint64_t id : {80, 81, 82}) {
+        EXPECT_EQ(EntityIDMap::GetID(id), 0) << id;
+    }
+    EXPECT_EQ(GameEntry::Entity().GetAllLoadedEntities().size(), 1u);
+    EXPECT_EQ(ShownAs<PlayerEntity>(kPlayerId), player);
+
+    Send({Entered(Pawn(80, "Other")), Entered(Block(81, 0, 0))});
+    Settle();
+    EXPECT_EQ(GameEntry::Entity().GetAllLoadedEntities().size(), 3u);
+    EXPECT_EQ(ShownAs<PawnEntity>(80)->Property->Name, "Other");
+}
+
 TEST_F(EntityAOIMgrTest, SyncsDuringAShowWaitForItAndGoWithACancelledOne) {
     StreamBuilder destroyed;
     destroyed.Entry("State", "uint32").U32(1);

@@ -31,6 +31,11 @@ TEST(EntityIDMapTest, IdsGrowFromOneAndMapBothWays) {
         {"remove", 0, 99, 0, {{99, 0}, {3, 600}}, {{600, 3}}},
         {"init", 0, 0, 0, {{3, 0}, {0, 0}}, {{600, 0}, {0, 0}}},
         {"new", 700, 0, 1, {{1, 700}}, {{700, 1}}},
+        // The same local entity stands for another server entity; the old one is unmapped.
+        {"rebind", 800, 1, 0, {{1, 800}}, {{800, 1}, {700, 0}}},
+        {"new", 900, 0, 2, {{2, 900}}, {{900, 2}}},
+        // Taking a server id from another local id leaves that one mapped to nothing.
+        {"rebind", 900, 1, 0, {{1, 900}, {2, 0}}, {{900, 1}, {800, 0}}},
     };
     EntityIDMap::Init();
     for (const Step& step : steps) {
@@ -42,6 +47,8 @@ TEST(EntityIDMapTest, IdsGrowFromOneAndMapBothWays) {
             EXPECT_EQ(EntityIDMap::GetNewID(), step.returned);
         } else if (step.does == "remove") {
             EntityIDMap::RemoveID(step.local);
+        } else if (step.does == "rebind") {
+            EntityIDMap::Rebind(step.local, step.server);
         } else {
             EntityIDMap::Init();
         }

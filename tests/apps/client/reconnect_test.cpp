@@ -1,0 +1,340 @@
+// A headless client plays through a relay that breaks its link to a real server, on loopback.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "ptm/cmd.pb.h"
+#include "server/account_store.h"
+#include "server/server.h"
+#include "tests/apps/client/client_process.h"
+#include "tests/support/fault_relay.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Direction = FaultRelay::Direction;
+
+constexpr const char* kHud = "Assets/ProjectRes/UI/UIGame.morv";
+constexpr int kScore = 7;
+
+nlohmann::json ReadDump(const fs::path& file) {
+    std::ifstream in(file);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+// Waits (in real time) until the client has written the dump.
+nlohmann::json AwaitDump(const fs::path& file, double seconds = 60) {
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    nlohmann::json state = ReadDump(file);
+    while (!state.is_object() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        state = ReadDump(file);
+    }
+    return state;
+}
+
+const nlohmann::json* PlayerIn(const nlohmann::json& state) {
+    for (const auto& entity : state["entities"]) {
+        if (entity["logic"] == "PlayerEntity") {
+            return &entity;
+        }
+    }
+    return nullptr;
+}
+
+int Count(const nlohmann::json& state, const std::string& logic) {
+    int count = 0;
+    for (const auto& entity : state["entities"]) {
+        count += entity["logic"] == logic ? 1 : 0;
+    }
+    return count;
+}
+
+const nlohmann::json* EntityIn(const nlohmann::json& state, const nlohmann::json& serverId) {
+    for (const auto& entity : state["entities"]) {
+        if (entity["server_id"] == serverId) {
+            return &entity;
+        }
+    }
+    return nullptr;
+}
+
+// Server ids of the entities the server's view showed; each must be shown once.
+std::multiset<std::uint64_t> ServerIds(const nlohmann::json& state) {
+    std::multiset<std::uint64_t> ids;
+    for (const auto& entity : state["entities"]) {
+        if (entity["server_id"] != 0 && entity["logic"] != "PlayerEntity") {
+            ids.insert(entity["server_id"].get<std::uint64_t>());
+        }
+    }
+    return ids;
+}
+
+// The score the rank board shows for that name (its text).
+// "+id" for a server id shown only in `after`, "-id" for one shown only in `before`.
+std::string Difference(const std::multiset<std::uint64_t>& before,
+                       const std::multiset<std::uint64_t>& after) {
+    std::string text;
+    for (const std::uint64_t id : after) {
+        text += before.count(id) == 0 ? " +" + std::to_string(id) : "";
+    }
+    for (const std::uint64_t id : before) {
+        text += after.count(id) == 0 ? " -" + std::to_string(id) : "";
+    }
+    return text;
+}
+
+std::optional<int> RankScore(const nlohmann::json& state, const std::string& name) {
+    for (const auto& row : state["hud"]["rank"]) {
+        if (row["name"] == name) {
+            return std::stoi(row["score"].get<std::string>());
+        }
+    }
+    return std::nullopt;
+}
+
+// One client process; its output goes to a file so that a long run never blocks on a pipe.
+class ClientRun {
+public:
+    ClientRun(const std::string& command, fs::path log) : log_(std::move(log)) {
+        pipe_ = ::popen((command + " > '" + log_.string() + "' 2>&1").c_str(), "r");
+    }
+    ~ClientRun() { Wait(); }
+    int Wait() {
+        if (pipe_ != nullptr) {
+            status_ = client_process::ExitStatus(::pclose(pipe_));
+            pipe_ = nullptr;
+        }
+        return status_;
+    }
+    std::string Output() const {
+        std::ifstream in(log_);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+private:
+    fs::path log_;
+    FILE* pipe_ = nullptr;
+    int status_ = -1;
+};
+
+class ReconnectTest : public testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(dir);
+        Seed("reconnect-ada", "Ada");
+        Seed("reconnect-bea", "Bea");
+    }
+    void TearDown() override {
+        relay.reset();
+        server.reset();
+        fs::remove_all(dir);
+    }
+
+    // Known players, so that no naming dialog comes, each with a score to keep.
+    void Seed(const std::string& device, const std::string& name) {
+        AccountStore store;
+        ASSERT_TRUE(store.Open(Database().string()));
+        const std::optional<Account> account = store.FindOrCreate(device);
+        ASSERT_TRUE(account);
+        ASSERT_EQ(store.SetName(account->DBID, name), AccountStore::NameResult::Ok);
+        ASSERT_TRUE(store.AddScore(account->DBID, kScore));
+    }
+    fs::path Database() const { return dir / "server.db"; }
+
+    ServerOptions Options() const {
+        ServerOptions options;
+        options.httpPort = 0;
+        options.gamePort = 0;
+        options.db = Database().string();
+        options.configFolder = std::string(BLASTGRID_SOURCE_DIR) + "/assets/ProjectRes/Config";
+        return options;
+    }
+    // The server in this process, the relay in front of its game port.
+    void StartServer(ServerOptions options) {
+        server = std::make_unique<Server>(std::move(options));
+        ASSERT_TRUE(server->Start());
+        httpPort = server->HttpPort();
+        relay = std::make_unique<FaultRelay>(server->GamePort());
+        ASSERT_NE(relay->Port(), 0);
+    }
+
+    fs::path Script(const std::string& name, const std::string& text) {
+        const fs::path file = dir / (name + ".script");
+        std::ofstream(file) << text;
+        return file;
+    }
+    fs::path DumpFile(const std::string& name) const { return dir / (name + ".json"); }
+    std::string Dump(const std::string& name) const {
+        return "dump-state \"" + DumpFile(name).string() + "\"\n";
+    }
+
+    // A headless client of that device; through the relay unless `direct`.
+    std::unique_ptr<ClientRun> Client(const std::string& device, const std::string& script,
+                                      bool direct = false) {
+        const int gamePort = direct ? server->GamePort() : relay->Port();
+        const std::string command =
+            "XDG_DATA_HOME='" + dir.string() + "' XDG_CONFIG_HOME='" + (dir / "config").string() +
+            "' '" + BLASTGRID_CLIENT_BINARY + "' --headless --server 127.0.0.1 --http-port " +
+            std::to_string(httpPort) + " --game-port " + std::to_string(gamePort) +
+            " --device-id " + device + " --settings '" + (dir / (device + ".json")).string() +
+            "' --assets '" + BLASTGRID_SOURCE_DIR + "/assets' --script '" +
+            Script(device, script).string() + "'";
+        return std::make_unique<ClientRun>(command, dir / (device + ".log"));
+    }
+
+    // In the game, a moment of play, then the dump `before`.
+    static std::string Playing() { return std::string("wait-form ") + kHud + " 60\nseconds 2.5\n"; }
+    // Waits for the loss and for play to go on, with the dumps `lost` and `after`.
+    std::string LostAndBack() const {
+        return "wait-log \"connection lost\" 30\n" + Dump("lost") +
+               "wait-log \"reconnect: back in the game\" 60\nseconds 2.5\n" + Dump("after");
+    }
+
+    // The client played on with its own pawn and score, and nothing of the old view is left.
+    static void ExpectPlayingOn(const nlohmann::json& after, const std::string& name) {
+        ASSERT_TRUE(after.is_object());
+        EXPECT_EQ(after["connection"]["state"], "connected") << after["connection"].dump();
+        EXPECT_TRUE(after["msgbox"].is_null()) << after["msgbox"];
+        EXPECT_EQ(after["hud"]["reconnecting"], false);
+        EXPECT_EQ(Count(after, "PlayerEntity"), 1) << after["entities"].dump();
+        EXPECT_EQ(after["player"]["Name"], name);
+        EXPECT_EQ(RankScore(after, name), kScore) << after["hud"]["rank"].dump();
+        const std::multiset<std::uint64_t> ids = ServerIds(after);
+        for (const std::uint64_t id : ids) {
+            EXPECT_EQ(ids.count(id), 1u) << "server entity " << id << " is shown twice";
+        }
+        const nlohmann::json* player = PlayerIn(after);
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ((*player)["server_id"], after["player"]["EntityId"]);
+        EXPECT_EQ((*player)["pawn"]["can_move"], true);
+    }
+
+    fs::path dir = fs::temp_directory_path() /
+                   ("blastgrid_reconnect_" +
+                    std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                    "_" + std::to_string(::getpid()));
+    std::unique_ptr<Server> server;
+    std::unique_ptr<FaultRelay> relay;
+    int httpPort = 0;
+};
+
+TEST_F(ReconnectTest, ACutInMidGameResumesThePawnWhereItWasWithItsScore) {
+    StartServer(Options());
+    auto client = Client("reconnect-ada", Playing() + Dump("before") + LostAndBack());
+    const nlohmann::json before = AwaitDump(DumpFile("before"));
+    ASSERT_TRUE(before.is_object()) << client->Output();
+    relay->Cut();
+    ASSERT_EQ(client->Wait(), 0) << client->Output();
+
+    const nlohmann::json lost = ReadDump(DumpFile("lost"));
+    EXPECT_EQ(lost["connection"]["state"], "reconnecting");
+    EXPECT_EQ(lost["hud"]["reconnecting"], true);
+    EXPECT_TRUE(lost["msgbox"].is_null());
+
+    const nlohmann::json after = ReadDump(DumpFile("after"));
+    ExpectPlayingOn(after, "Ada");
+    EXPECT_EQ(after["connection"]["reconnects"], 1);
+    EXPECT_EQ(after["connection"]["rejoins"], 0);
+    const nlohmann::json* was = PlayerIn(before);
+    const nlohmann::json* is = PlayerIn(after);
+    ASSERT_NE(was, nullptr);
+    ASSERT_NE(is, nullptr);
+    EXPECT_EQ((*is)["server_id"], (*was)["server_id"]);
+    for (int axis : {0, 2}) {
+        EXPECT_NEAR((*is)["position"][axis].get<float>(), (*was)["position"][axis].get<float>(),
+                    0.05f);
+    }
+    // The same world, once: nothing came and went with bots asleep.
+    EXPECT_EQ(ServerIds(after), ServerIds(before))
+        << Difference(ServerIds(before), ServerIds(after));
+    EXPECT_GE(relay->Connections(), 2);
+}
+
+// A connection broken during the enter exchange, on either side of the server's EnterCellOk:
+// the client enters once more (or is given the view again) and plays.
+TEST_F(ReconnectTest, ACutDuringTheEnterExchangeStillEntersOnce) {
+    // A player of its own for each case: a pawn left in its grace by the other would be taken
+    // back at login.
+    const struct {
+        const char* what;
+        const char* device;
+        const char* name;
+        Direction direction;
+        int message;
+    } cases[] = {
+        {"the enter request never reaches the server", "reconnect-ada", "Ada", Direction::ToServer,
+         ptm::Cmd_EnterCellReq},
+        {"the server's answer never reaches the client", "reconnect-bea", "Bea",
+         Direction::ToClient, ptm::Cmd_EnterCellOk},
+    };
+    StartServer(Options());
+    for (const auto& c : cases) {
+        relay->DropAtMessage(c.direction, c.message);
+        auto client =
+            Client(c.device, "wait-log \"connection lost\" 60\n" + Playing() + Dump(c.device));
+        ASSERT_EQ(client->Wait(), 0) << c.what << client->Output();
+        const nlohmann::json after = ReadDump(DumpFile(c.device));
+        ExpectPlayingOn(after, c.name);
+        EXPECT_EQ(after["connection"]["reconnects"], 1) << c.what;
+        EXPECT_EQ(after["loading"]["visible"], false) << c.what;
+    }
+}
+
+TEST_F(ReconnectTest, AStalledLinkIsCaughtByTheHeartbeat) {
+    StartServer(Options());
+    auto client = Client("reconnect-ada", Playing() + Dump("before") + LostAndBack());
+    ASSERT_TRUE(AwaitDump(DumpFile("before")).is_object()) << client->Output();
+    // The client's frames still reach the server; nothing comes back.
+    relay->Stall(Direction::ToClient);
+    ASSERT_EQ(client->Wait(), 0) << client->Output();
+    const nlohmann::json after = ReadDump(DumpFile("after"));
+    ExpectPlayingOn(after, "Ada");
+    EXPECT_EQ(after["connection"]["reconnects"], 1);
+    EXPECT_NE(after["connection"]["last_error"].dump().find("no frame received"), std::string::npos)
+        << after["connection"].dump();
+}
+
+TEST_F(ReconnectTest, AnotherPlayerSeesTheDroppedPawnDimmedThenBack) {
+    StartServer(Options());
+    auto ada = Client("reconnect-ada", Playing() + Dump("ready") + LostAndBack());
+    auto bea = Client("reconnect-bea",
+                      Playing() + "wait-entity PawnEntity 30\n" + Dump("seen") +
+                          "wait-log \"is away\" 30\n" + Dump("away") + "wait-log \"is back\" 30\n" +
+                          Dump("back"),
+                      true);
+    const nlohmann::json ready = AwaitDump(DumpFile("ready"));
+    ASSERT_TRUE(ready.is_object()) << ada->Output();
+    ASSERT_TRUE(AwaitDump(DumpFile("seen")).is_object()) << bea->Output();
+    relay->Cut();
+    relay->RefuseFor(std::chrono::seconds(2));
+    ASSERT_EQ(ada->Wait(), 0) << ada->Output();
+    ASSERT_EQ(bea->Wait(), 0) << bea->Output();
+
+    const nlohmann::json& adaId = ready["player"]["EntityId"];
+    const nlohmann::json away = ReadDump(DumpFile("away"));
+    const nlohmann::json* dimmed = EntityIn(away, adaId);
+    ASSERT_NE(dimmed, nullptr) << away["entities"].dump();
+    EXPECT_EQ((*dimmed)["pawn"]["dimmed"], true);
+    const nlohmann::json back = ReadDump(DumpFile("back"));
+    const nlohmann::json* undimmed = EntityIn(back, adaId);
+    ASSERT_NE(undimmed, nullptr) << back["entities"].dump();
+    EXPECT_EQ((*undimmed)["pawn"]["dimmed"], false);
+    ExpectPlayingOn(ReadDump(DumpFile("after")), "Ada");
+}
+
+}  // namespace
