@@ -21,6 +21,8 @@
 #include "server/server.h"
 #include "tests/apps/client/client_process.h"
 #include "tests/support/fault_relay.h"
+#include "tests/support/png_image.h"
+#include "tests/support/virtual_display.h"
 
 namespace {
 
@@ -140,6 +142,9 @@ protected:
         Seed("reconnect-bea", "Bea");
     }
     void TearDown() override {
+        if (serverPid > 0) {
+            ::kill(serverPid, SIGKILL);
+        }
         relay.reset();
         server.reset();
         fs::remove_all(dir);
@@ -173,6 +178,32 @@ protected:
         ASSERT_NE(relay->Port(), 0);
     }
 
+    // The server as a process of its own, on fixed ports so that a restart is found again;
+    // its output goes to a file. Waits until it serves.
+    void StartServerProcess(int http, int game) {
+        const fs::path log = dir / ("server-" + std::to_string(++serverStarts) + ".log");
+        const std::string command = std::string("exec '") + BLASTGRID_SERVER_BINARY +
+                                    "' --http-port " + std::to_string(http) + " --game-port " +
+                                    std::to_string(game) + " --db '" + Database().string() +
+                                    "' --bots 0 --assets '" + BLASTGRID_SOURCE_DIR +
+                                    "/assets' > '" + log.string() + "' 2>&1 & echo $!";
+        FILE* shell = ::popen(command.c_str(), "r");
+        ASSERT_NE(shell, nullptr);
+        serverPid = std::stoi(client_process::ReadAll(shell));
+        ::pclose(shell);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < until) {
+            std::ifstream in(log);
+            const std::string text(std::istreambuf_iterator<char>(in), {});
+            if (text.find("http 127.0.0.1:" + std::to_string(http)) != std::string::npos) {
+                httpPort = http;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        FAIL() << "the server did not start";
+    }
+
     fs::path Script(const std::string& name, const std::string& text) {
         const fs::path file = dir / (name + ".script");
         std::ofstream(file) << text;
@@ -183,18 +214,26 @@ protected:
         return "dump-state \"" + DumpFile(name).string() + "\"\n";
     }
 
-    // A headless client of that device; through the relay unless `direct`.
-    std::unique_ptr<ClientRun> Client(const std::string& device, const std::string& script,
-                                      bool direct = false) {
+    // The client's options for that device and script; through the relay unless `direct`.
+    std::string Arguments(const std::string& device, const std::string& script, bool direct,
+                          const std::string& options) {
         const int gamePort = direct ? server->GamePort() : relay->Port();
-        const std::string command =
-            "XDG_DATA_HOME='" + dir.string() + "' XDG_CONFIG_HOME='" + (dir / "config").string() +
-            "' '" + BLASTGRID_CLIENT_BINARY + "' --headless --server 127.0.0.1 --http-port " +
-            std::to_string(httpPort) + " --game-port " + std::to_string(gamePort) +
-            " --device-id " + device + " --settings '" + (dir / (device + ".json")).string() +
-            "' --assets '" + BLASTGRID_SOURCE_DIR + "/assets' --script '" +
-            Script(device, script).string() + "'";
-        return std::make_unique<ClientRun>(command, dir / (device + ".log"));
+        return "--server 127.0.0.1 --http-port " + std::to_string(httpPort) + " --game-port " +
+               std::to_string(gamePort) + " --device-id " + device + " --settings '" +
+               (dir / (device + ".json")).string() + "' --assets '" + BLASTGRID_SOURCE_DIR +
+               "/assets' --script '" + Script(device, script).string() + "' " + options;
+    }
+    std::string Environment() const {
+        return "XDG_DATA_HOME='" + dir.string() + "' XDG_CONFIG_HOME='" +
+               (dir / "config").string() + "' ";
+    }
+    // A headless client of that device.
+    std::unique_ptr<ClientRun> Client(const std::string& device, const std::string& script,
+                                      bool direct = false, const std::string& options = "") {
+        return std::make_unique<ClientRun>(Environment() + "'" + BLASTGRID_CLIENT_BINARY +
+                                               "' --headless " +
+                                               Arguments(device, script, direct, options),
+                                           dir / (device + ".log"));
     }
 
     // In the game, a moment of play, then the dump `before`.
@@ -231,6 +270,8 @@ protected:
     std::unique_ptr<Server> server;
     std::unique_ptr<FaultRelay> relay;
     int httpPort = 0;
+    int serverPid = 0;
+    int serverStarts = 0;
 };
 
 TEST_F(ReconnectTest, ACutInMidGameResumesThePawnWhereItWasWithItsScore) {
@@ -335,6 +376,103 @@ TEST_F(ReconnectTest, AnotherPlayerSeesTheDroppedPawnDimmedThenBack) {
     ASSERT_NE(undimmed, nullptr) << back["entities"].dump();
     EXPECT_EQ((*undimmed)["pawn"]["dimmed"], false);
     ExpectPlayingOn(ReadDump(DumpFile("after")), "Ada");
+}
+
+// The server dies without a word and comes back on the same database: its tokens are gone,
+// so the client logs in again and plays on with a fresh pawn, its name and its score.
+TEST_F(ReconnectTest, AServerKilledAndRestartedOnTheSameDatabaseIsJoinedAgain) {
+    const int http = client_process::FreePort();
+    const int game = client_process::FreePort();
+    StartServerProcess(http, game);
+    relay = std::make_unique<FaultRelay>(game);
+    auto client = Client("reconnect-ada", Playing() + Dump("before") + LostAndBack());
+    ASSERT_TRUE(AwaitDump(DumpFile("before")).is_object()) << client->Output();
+    ::kill(serverPid, SIGKILL);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    StartServerProcess(http, game);
+    ASSERT_EQ(client->Wait(), 0) << client->Output();
+    const nlohmann::json after = ReadDump(DumpFile("after"));
+    ExpectPlayingOn(after, "Ada");
+    EXPECT_EQ(after["connection"]["rejoins"], 1);
+    EXPECT_EQ(after["connection"]["reconnects"], 0);
+    EXPECT_NE(after["connection"]["last_error"].dump().find("verify refused"), std::string::npos)
+        << after["connection"].dump();
+}
+
+// Only a minute without the server brings the box; its OK starts the game over. The clock
+// runs unpaced, so that the minute passes in seconds.
+TEST_F(ReconnectTest, AMinuteWithoutTheServerShowsTheBoxWhoseOkStartsOver) {
+    StartServer(Options());
+    auto client = Client("reconnect-ada",
+                         Playing() + Dump("ready") + "wait-log \"giving up\" 60\n" +
+                             "wait-form Assets/ProjectRes/UI/UIMsgBox.morv 10\n" + Dump("failed") +
+                             "press UIMsgBox/OkBtn\nwait-procedure ProcedureLogin 30\n",
+                         false, "--fast --language English");
+    ASSERT_TRUE(AwaitDump(DumpFile("ready")).is_object()) << client->Output();
+    relay->RefuseFor(std::chrono::minutes(10));
+    relay->Cut();
+    ASSERT_EQ(client->Wait(), 0) << client->Output();
+    const nlohmann::json failed = ReadDump(DumpFile("failed"));
+    EXPECT_EQ(failed["connection"]["state"], "failed");
+    EXPECT_EQ(failed["msgbox"], "The connection to the server was lost. Press OK to reconnect.");
+    EXPECT_EQ(failed["hud"]["reconnecting"], true);
+    // Nothing before the minute: one box, at the end.
+    EXPECT_NE(client->Output().find("no connection for 60 s; giving up"), std::string::npos)
+        << client->Output();
+}
+
+// What the player sees: the world stands still behind a dark veil that says so.
+TEST_F(ReconnectTest, TheReconnectingNoticeVeilsTheFrozenWorld) {
+    if (!VirtualDisplay::Available())
+        GTEST_SKIP() << VirtualDisplay::kMissing;
+    StartServer(Options());
+    const fs::path playing = dir / "playing.png";
+    const fs::path veiled = dir / "reconnecting.png";
+    const std::string script = Playing() + "screenshot \"" + playing.string() + "\"\n" +
+                               Dump("ready") + "wait-log \"connection lost\" 30\nframes 30\n" +
+                               "screenshot \"" + veiled.string() + "\"\n" + Dump("lost");
+    ClientRun client(VirtualDisplay::Command("SDL_AUDIODRIVER=dummy " + Environment(), 1280, 720,
+                                             BLASTGRID_CLIENT_BINARY,
+                                             "--window 1280x720 --mute --language English " +
+                                                 Arguments("reconnect-ada", script, false, "")),
+                     dir / "windowed.log");
+    ASSERT_TRUE(AwaitDump(DumpFile("ready")).is_object()) << client.Output();
+    relay->RefuseFor(std::chrono::minutes(1));
+    relay->Cut();
+    ASSERT_EQ(client.Wait(), 0) << client.Output();
+    EXPECT_EQ(ReadDump(DumpFile("lost"))["hud"]["reconnecting"], true);
+
+    PngImage before;
+    PngImage after;
+    ASSERT_TRUE(before.Load(playing, 3)) << stbi_failure_reason();
+    ASSERT_TRUE(after.Load(veiled, 3)) << stbi_failure_reason();
+    ASSERT_EQ(before.width, after.width);
+    // Away from the notice's text the picture is the same world, only darker.
+    const auto brightness = [](const PngImage& image, int x0, int y0, int x1, int y1) {
+        long sum = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const unsigned char* p = image.At(x, y);
+                sum += p[0] + p[1] + p[2];
+            }
+        }
+        return static_cast<double>(sum) / ((x1 - x0) * (y1 - y0) * 3);
+    };
+    const int w = before.width;
+    const int h = before.height;
+    const double lit = brightness(before, 0, 0, w, h / 3);
+    const double dark = brightness(after, 0, 0, w, h / 3);
+    EXPECT_LT(dark, lit * 0.7) << lit << " " << dark;
+    EXPECT_GT(dark, lit * 0.3) << "the world is still to be seen";
+    // The notice: white letters in the middle band.
+    int white = 0;
+    for (int y = h / 2 - 40; y < h / 2 + 40; ++y) {
+        for (int x = w / 2 - 300; x < w / 2 + 300; ++x) {
+            const unsigned char* p = after.At(x, y);
+            white += p[0] > 230 && p[1] > 230 && p[2] > 230 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(white, 300) << "no notice text in the middle";
 }
 
 }  // namespace
