@@ -116,13 +116,13 @@ bool ConnectionKeeper::OnLost(const std::string& reason) {
             return true;
     }
     status.lastError = reason;
-    spdlog::warn("connection lost ({}); reconnecting", reason);
     SetState(ConnectionStatus::State::Reconnecting);
     ClientAPI::Hold(true);
     lostFor_ = 0.0;
     backoff_.Reset();
     step_ = Step::None;
     retryIn_ = backoff_.NextDelay();
+    spdlog::warn("connection lost ({}); reconnecting in {} s", reason, *retryIn_);
     if (hooks_.onLost) {
         hooks_.onLost();
     }

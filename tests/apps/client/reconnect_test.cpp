@@ -12,9 +12,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ptm/cmd.pb.h"
 #include "server/account_store.h"
@@ -416,9 +418,16 @@ TEST_F(ReconnectTest, AMinuteWithoutTheServerShowsTheBoxWhoseOkStartsOver) {
     EXPECT_EQ(failed["connection"]["state"], "failed");
     EXPECT_EQ(failed["msgbox"], "The connection to the server was lost. Press OK to reconnect.");
     EXPECT_EQ(failed["hud"]["reconnecting"], true);
-    // Nothing before the minute: one box, at the end.
-    EXPECT_NE(client->Output().find("no connection for 60 s; giving up"), std::string::npos)
-        << client->Output();
+    const std::string output = client->Output();
+    EXPECT_NE(output.find("no connection for 60 s; giving up"), std::string::npos) << output;
+    // The pauses between attempts double from a quarter second to 4 s, then stay there.
+    std::vector<std::string> pauses;
+    const std::regex pause("(reconnecting|trying again) in ([0-9.]+) s");
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), pause);
+         it != std::sregex_iterator() && pauses.size() < 7; ++it) {
+        pauses.push_back((*it)[2]);
+    }
+    EXPECT_EQ(pauses, (std::vector<std::string>{"0.25", "0.5", "1", "2", "4", "4", "4"}));
 }
 
 // What the player sees: the world stands still behind a dark veil that says so.
