@@ -320,6 +320,29 @@ TEST_F(ReconnectTest, ACutInMidGameResumesThePawnWhereItWasWithItsScore) {
     EXPECT_GE(relay->Connections(), 2);
 }
 
+// Back only after the server has let the pawn go: the token is refused, so the client logs
+// in again and plays on with a fresh pawn, its name and its score from the database.
+TEST_F(ReconnectTest, ACutPastTheGracePeriodLogsInAgain) {
+    ServerOptions options = Options();
+    options.world.grace = std::chrono::milliseconds(500);
+    StartServer(std::move(options));
+    auto client = Client("reconnect-ada", Playing() + Dump("before") + LostAndBack());
+    const nlohmann::json before = AwaitDump(DumpFile("before"));
+    ASSERT_TRUE(before.is_object()) << client->Output();
+    relay->RefuseFor(std::chrono::milliseconds(1500));
+    relay->Cut();
+    ASSERT_EQ(client->Wait(), 0) << client->Output();
+    const nlohmann::json after = ReadDump(DumpFile("after"));
+    ExpectPlayingOn(after, "Ada");
+    EXPECT_EQ(after["connection"]["reconnects"], 0);
+    EXPECT_EQ(after["connection"]["rejoins"], 1);
+    EXPECT_NE(after["connection"]["last_error"].dump().find("verify refused"), std::string::npos)
+        << after["connection"].dump();
+    EXPECT_NE(after["player"]["EntityId"], before["player"]["EntityId"]);
+    EXPECT_NE(client->Output().find("reconnect: logged in again as UID"), std::string::npos)
+        << client->Output();
+}
+
 // A connection broken during the enter exchange, on either side of the server's EnterCellOk:
 // the client enters once more (or is given the view again) and plays.
 TEST_F(ReconnectTest, ACutDuringTheEnterExchangeStillEntersOnce) {
