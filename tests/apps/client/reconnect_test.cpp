@@ -137,7 +137,7 @@ private:
     int status_ = -1;
 };
 
-class ReconnectTest : public testing::Test {
+class ClientReconnectTest : public testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(dir);
@@ -288,7 +288,7 @@ protected:
     int serverStarts = 0;
 };
 
-TEST_F(ReconnectTest, ACutInMidGameResumesThePawnWhereItWasWithItsScore) {
+TEST_F(ClientReconnectTest, ACutInMidGameResumesThePawnWhereItWasWithItsScore) {
     StartServer(Options());
     auto client = Client("reconnect-ada", Playing() + Dump("before") + LostAndBack());
     const nlohmann::json before = AwaitDump(DumpFile("before"));
@@ -322,7 +322,7 @@ TEST_F(ReconnectTest, ACutInMidGameResumesThePawnWhereItWasWithItsScore) {
 
 // Back only after the server has let the pawn go: the token is refused, so the client logs
 // in again and plays on with a fresh pawn, its name and its score from the database.
-TEST_F(ReconnectTest, ACutPastTheGracePeriodLogsInAgain) {
+TEST_F(ClientReconnectTest, ACutPastTheGracePeriodLogsInAgain) {
     ServerOptions options = Options();
     options.world.grace = std::chrono::milliseconds(500);
     StartServer(std::move(options));
@@ -345,7 +345,7 @@ TEST_F(ReconnectTest, ACutPastTheGracePeriodLogsInAgain) {
 
 // A connection broken during the enter exchange, on either side of the server's EnterCellOk:
 // the client enters once more (or is given the view again) and plays.
-TEST_F(ReconnectTest, ACutDuringTheEnterExchangeStillEntersOnce) {
+TEST_F(ClientReconnectTest, ACutDuringTheEnterExchangeStillEntersOnce) {
     // A player of its own for each case: a pawn left in its grace by the other would be taken
     // back at login.
     const struct {
@@ -373,7 +373,7 @@ TEST_F(ReconnectTest, ACutDuringTheEnterExchangeStillEntersOnce) {
     }
 }
 
-TEST_F(ReconnectTest, AStalledLinkIsCaughtByTheHeartbeat) {
+TEST_F(ClientReconnectTest, AStalledLinkIsCaughtByTheHeartbeat) {
     StartServer(Options());
     auto client = Client("reconnect-ada", Playing() + Dump("before") + LostAndBack());
     ASSERT_TRUE(AwaitDump(DumpFile("before")).is_object()) << client->Output();
@@ -387,7 +387,7 @@ TEST_F(ReconnectTest, AStalledLinkIsCaughtByTheHeartbeat) {
         << after["connection"].dump();
 }
 
-TEST_F(ReconnectTest, AnotherPlayerSeesTheDroppedPawnDimmedThenBack) {
+TEST_F(ClientReconnectTest, AnotherPlayerSeesTheDroppedPawnDimmedThenBack) {
     StartServer(Options());
     auto ada = Client("reconnect-ada", Playing() + Dump("ready") + LostAndBack());
     auto bea = Client("reconnect-bea",
@@ -417,7 +417,7 @@ TEST_F(ReconnectTest, AnotherPlayerSeesTheDroppedPawnDimmedThenBack) {
 
 // The server dies without a word and comes back on the same database: its tokens are gone,
 // so the client logs in again and plays on with a fresh pawn, its name and its score.
-TEST_F(ReconnectTest, AServerKilledAndRestartedOnTheSameDatabaseIsJoinedAgain) {
+TEST_F(ClientReconnectTest, AServerKilledAndRestartedOnTheSameDatabaseIsJoinedAgain) {
     const int http = client_process::FreePort();
     const int game = client_process::FreePort();
     StartServerProcess(http, game);
@@ -438,7 +438,7 @@ TEST_F(ReconnectTest, AServerKilledAndRestartedOnTheSameDatabaseIsJoinedAgain) {
 
 // Only a minute without the server brings the box; its OK starts the game over. The clock
 // runs unpaced, so that the minute passes in seconds.
-TEST_F(ReconnectTest, AMinuteWithoutTheServerShowsTheBoxWhoseOkStartsOver) {
+TEST_F(ClientReconnectTest, AMinuteWithoutTheServerShowsTheBoxWhoseOkStartsOver) {
     StartServer(Options());
     auto client = Client("reconnect-ada",
                          Playing() + Dump("ready") + "wait-log \"giving up\" 60\n" +
@@ -466,7 +466,7 @@ TEST_F(ReconnectTest, AMinuteWithoutTheServerShowsTheBoxWhoseOkStartsOver) {
 }
 
 // What the player sees: the world stands still behind a dark veil that says so.
-TEST_F(ReconnectTest, TheReconnectingNoticeVeilsTheFrozenWorld) {
+TEST_F(ClientReconnectTest, TheReconnectingNoticeVeilsTheFrozenWorld) {
     if (!VirtualDisplay::Available())
         GTEST_SKIP() << VirtualDisplay::kMissing;
     StartServer(Options());
@@ -522,7 +522,7 @@ TEST_F(ReconnectTest, TheReconnectingNoticeVeilsTheFrozenWorld) {
 // A named player plays by itself for 65 s through a link cut both ways every 15 s and refused
 // for a second after each cut: it takes its pawn back every time, keeps its name and never
 // sees its score drop, and the server answers a new verify within 3 s of every cut.
-TEST_F(ReconnectTest, AnAutopilotPlaysOnThroughACutEveryFifteenSeconds) {
+TEST_F(ClientReconnectTest, AnAutopilotPlaysOnThroughACutEveryFifteenSeconds) {
     ServerOptions options = Options();
     options.world.bots = 3;
     StartServer(std::move(options));
