@@ -147,6 +147,52 @@ TEST_F(ChannelFixture, CorruptBodyRaisesTheErrorAndTheDisconnectNotice) {
     EXPECT_FALSE(channel->Connected());
 }
 
+// Whoever keeps the link takes a lost connection with its reason; the notice shows only when
+// nothing takes it.
+TEST_F(ChannelFixture, ALostConnectionGoesToItsKeeperBeforeTheNotice) {
+    const struct {
+        const char* what;
+        bool closeByPeer;
+        std::optional<bool> keeperTakesIt;  // none: no keeper
+        std::vector<std::string> notices;
+        std::string reasonStart;
+    } cases[] = {
+        {"error, kept", false, true, {}, "DeserializePacketError: "},
+        {"error, not taken", false, false, {"UIMsgBox.Disconnect"}, "DeserializePacketError: "},
+        {"error, no keeper", false, std::nullopt, {"UIMsgBox.Disconnect"}, ""},
+        {"closed, kept", true, true, {}, "closed by the server"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        notices.clear();
+        errors.clear();
+        closed = 0;
+        connected = 0;
+        std::vector<std::string> reasons;
+        if (c.keeperTakesIt) {
+            helper->SetConnectionLost([&reasons, takes = *c.keeperTakesIt](const std::string& why) {
+                reasons.push_back(why);
+                return takes;
+            });
+        } else {
+            helper->SetConnectionLost(nullptr);
+        }
+        ConnectToPeer();
+        if (c.closeByPeer) {
+            peer.Close();
+            ASSERT_TRUE(RunUntil([&] { return closed == 1; }));
+        } else {
+            peer.Write({0x05, 0x00, 0x00, 0x00, 0x50, 0x27, 0x0A, 0x7F, 0x01});
+            ASSERT_TRUE(RunUntil([&] { return !errors.empty(); }));
+        }
+        EXPECT_EQ(notices, c.notices);
+        if (c.keeperTakesIt) {
+            ASSERT_EQ(reasons.size(), 1u);
+            EXPECT_TRUE(reasons[0].starts_with(c.reasonStart)) << reasons[0];
+        }
+    }
+}
+
 TEST_F(ChannelFixture, LengthOverTheLimitIsAnErrorBeforeTheBodyIsRead) {
     channel->SetMaxPacketLength(1024);
     ConnectToPeer();
