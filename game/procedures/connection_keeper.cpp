@@ -144,7 +144,10 @@ void ConnectionKeeper::ScheduleRetry(const std::string& reason) {
 void ConnectionKeeper::OnConnected(const framework::GameEventArgs& e) {
     framework::NetworkChannel* channel = Channel();
     const auto& connected = static_cast<const framework::NetworkConnectedEventArgs&>(e);
-    if (channel == nullptr || connected.channel != channel || step_ != Step::Connecting) {
+    // A connection already closed again (a peer that accepts and resets) was never verified:
+    // its close is a plain failed attempt.
+    if (channel == nullptr || connected.channel != channel || step_ != Step::Connecting ||
+        !channel->Connected()) {
         return;
     }
     step_ = Step::Verifying;

@@ -455,10 +455,14 @@ TEST_F(ClientReconnectTest, AMinuteWithoutTheServerShowsTheBoxWhoseOkStartsOver)
     EXPECT_EQ(failed["hud"]["reconnecting"], true);
     const std::string output = client->Output();
     EXPECT_NE(output.find("no connection for 60 s; giving up"), std::string::npos) << output;
-    // The pauses between attempts double from a quarter second to 4 s, then stay there.
+    // The pauses between attempts double from a quarter second to 4 s, then stay there. The
+    // unpaced clock may see a stall of its own before the cut: the last loss is the cut.
+    ASSERT_NE(output.find("connection lost"), std::string::npos) << output;
     std::vector<std::string> pauses;
     const std::regex pause("(reconnecting|trying again) in ([0-9.]+) s");
-    for (auto it = std::sregex_iterator(output.begin(), output.end(), pause);
+    const auto lastLoss =
+        output.begin() + static_cast<std::ptrdiff_t>(output.rfind("connection lost"));
+    for (auto it = std::sregex_iterator(lastLoss, output.end(), pause);
          it != std::sregex_iterator() && pauses.size() < 7; ++it) {
         pauses.push_back((*it)[2]);
     }
@@ -472,9 +476,11 @@ TEST_F(ClientReconnectTest, TheReconnectingNoticeVeilsTheFrozenWorld) {
     StartServer(Options());
     const fs::path playing = dir / "playing.png";
     const fs::path veiled = dir / "reconnecting.png";
-    const std::string script = Playing() + "screenshot \"" + playing.string() + "\"\n" +
-                               Dump("ready") + "wait-log \"connection lost\" 30\nframes 30\n" +
-                               "screenshot \"" + veiled.string() + "\"\n" + Dump("lost");
+    // The loading screen gone and the arena drawn, as the arena's own screenshot waits.
+    const std::string script = Playing() + "wait-entity BlockEntity\nframes 90\nscreenshot \"" +
+                               playing.string() + "\"\n" + Dump("ready") +
+                               "wait-log \"connection lost\" 30\nframes 30\n" + "screenshot \"" +
+                               veiled.string() + "\"\n" + Dump("lost");
     ClientRun client(VirtualDisplay::Command("SDL_AUDIODRIVER=dummy " + Environment(), 1280, 720,
                                              BLASTGRID_CLIENT_BINARY,
                                              "--window 1280x720 --mute --language English " +
