@@ -152,7 +152,9 @@ for n in $(seq 1 "$clients"); do
       echo "seconds 30"
       echo "dump-state \"$work/client-$i-$round.json\""
     done
-    echo "seconds 5"
+    # Still running when the memory is measured at the end; the clients that joined last
+    # start their rounds up to a few minutes later than the first ones.
+    echo "seconds 240"
   } > "$script"
   XDG_DATA_HOME="$work/data-$i" "$bin/blastgrid" --headless --server "$server_ip" \
     --http-port "$http_port" --game-port "$game_port" --device-id "soak-$i" \
@@ -198,8 +200,11 @@ echo "server_end_kb $(rss "$server_pid")" >> "$work/rss.txt"
 echo "clients_end_kb $(rss "${client_pids[@]}")" >> "$work/rss.txt"
 echo "client_max_end_kb $(for p in "${client_pids[@]}"; do rss "$p"; done | sort -n | tail -1)" >> "$work/rss.txt"
 failed=0
+for n in $(seq 1 "$clients"); do
+  [ -f "$work/client-$(printf '%02d' "$n")-$(printf '%02d' "$rounds").json" ] || failed=$((failed + 1))
+done
 for pid in "${client_pids[@]}"; do
-  wait "$pid" || failed=$((failed + 1))
+  kill "$pid" 2> /dev/null || true
 done
 
 python3 - "$work" "$clients" "$failed" << 'EOF'
