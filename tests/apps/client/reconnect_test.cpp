@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -522,6 +523,52 @@ TEST_F(ClientReconnectTest, TheReconnectingNoticeVeilsTheFrozenWorld) {
         }
     }
     EXPECT_GT(white, 300) << "no notice text in the middle";
+}
+
+// A named player plays by itself for 65 s through a link cut both ways every 15 s and refused
+// for a second after each cut: it takes its pawn back every time, keeps its name and never
+// sees its score drop, and the server answers a new verify within 3 s of every cut.
+TEST_F(ClientReconnectTest, AnAutopilotPlaysOnThroughACutEveryFifteenSeconds) {
+    ServerOptions options = Options();
+    options.world.bots = 3;
+    StartServer(std::move(options));
+    constexpr int kDumps = 13;
+    std::string script = Playing() + Dump("autopilot-0");
+    for (int i = 1; i <= kDumps; ++i) {
+        script += "seconds 5\n" + Dump("autopilot-" + std::to_string(i));
+    }
+    auto client = Client("reconnect-ada", script, false, "--autopilot --seed 19");
+    ASSERT_TRUE(AwaitDump(DumpFile("autopilot-0")).is_object()) << client->Output();
+    const auto start = std::chrono::steady_clock::now();
+    for (int cut = 1; cut <= 4; ++cut) {
+        std::this_thread::sleep_until(start + std::chrono::seconds(15 * cut));
+        relay->Cut();
+        relay->RefuseFor(std::chrono::seconds(1));
+    }
+    ASSERT_EQ(client->Wait(), 0) << client->Output();
+
+    const nlohmann::json last = ReadDump(DumpFile("autopilot-" + std::to_string(kDumps)));
+    ExpectPlayingOn(last, "Ada");
+    EXPECT_GE(last["connection"]["reconnects"].get<int>(), 3) << last["connection"].dump();
+    EXPECT_EQ(last["connection"]["rejoins"], 0);
+    int best = kScore;
+    for (int i = 0; i <= kDumps; ++i) {
+        const nlohmann::json state = ReadDump(DumpFile("autopilot-" + std::to_string(i)));
+        EXPECT_TRUE(state["msgbox"].is_null()) << i;
+        if (const std::optional<int> score = RankScore(state, "Ada")) {
+            EXPECT_GE(*score, best) << "dump " << i;
+            best = std::max(best, *score);
+        }
+    }
+    const std::vector<FaultRelay::Frame> frames = relay->Frames();
+    for (const auto& cut : relay->Cuts()) {
+        const auto answered = std::find_if(frames.begin(), frames.end(), [&](const auto& f) {
+            return f.direction == Direction::ToClient && f.id == ptm::Cmd_ClientVertifySucceedRet &&
+                   f.at > cut;
+        });
+        ASSERT_NE(answered, frames.end());
+        EXPECT_LE(answered->at - cut, std::chrono::seconds(3));
+    }
 }
 
 }  // namespace
