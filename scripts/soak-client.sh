@@ -164,7 +164,8 @@ run() {
   local pid=$child
   if [ "$mode" != headless ]; then
     for _ in $(seq 1 50); do
-      pid=$(pgrep -n -f -- "--device-id soak-$mode-$$" | head -1 || true)
+      # Anchored at the client's path: xvfb-run's own shell carries the same arguments.
+      pid=$(pgrep -n -f -- "^$client .*--device-id soak-$mode-$$" | head -1 || true)
       [ -n "$pid" ] && break
       sleep 0.2
     done
