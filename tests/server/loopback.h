@@ -137,9 +137,20 @@ inline void WalkTo(TestClient& client, float& x, float& z, float toX, float toZ)
 // An asset folder (ProjectRes/Config below it) with the shipped roles on a map with the
 // shipped spawn points and no blocks, so that pawns can walk straight between any two points.
 // One folder per process: tests running side by side would read each other's half-written files.
+// It goes when the process ends; a forked death-test child leaves it to its parent.
 inline std::filesystem::path OpenMapAssets() {
-    const std::filesystem::path assets =
-        std::filesystem::path(testing::TempDir()) / ("open_map-" + std::to_string(::getpid()));
+    struct ProcessFolder {
+        const pid_t owner = ::getpid();
+        const std::filesystem::path path =
+            std::filesystem::path(testing::TempDir()) / ("open_map-" + std::to_string(owner));
+        ~ProcessFolder() {
+            std::error_code ignored;
+            if (::getpid() == owner)
+                std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const ProcessFolder process;
+    const std::filesystem::path& assets = process.path;
     const std::filesystem::path folder = assets / "ProjectRes" / "Config";
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(
