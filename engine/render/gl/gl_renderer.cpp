@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/render/gl/view_frustum.h"
+#include "engine/render/gl/draw_selector.h"
 
 namespace engine {
 
@@ -328,8 +328,7 @@ void GlRenderer::SetCulling(int slot, bool twoSided) {
 
 void GlRenderer::DrawScene(const RenderFrame& frame) {
     const Matrix4 viewProj = frame.projection * frame.view;
-    const ViewFrustum frustum(viewProj);
-    const Vector3 eye(glm::inverse(frame.view)[3]);
+    const DrawSelector selector(frame, lowDetailPixels);
     Vector3 lightDir{0.3f, -1.0f, 0.4f};
     Vector3 lightColor{0.0f};
     for (const auto& l : frame.lights) {
@@ -361,19 +360,16 @@ void GlRenderer::DrawScene(const RenderFrame& frame) {
     };
     std::vector<Translucent> translucent;
     for (const auto& d : frame.draws) {
-        const Vector3 centre(d.world[3]);
-        const float scale =
-            std::max({glm::length(Vector3(d.world[0])), glm::length(Vector3(d.world[1])),
-                      glm::length(Vector3(d.world[2]))});
-        if (!frustum.Intersects(centre, meshes_[Slot(d.mesh, false)].radius * scale)) {
+        const auto [visible, low] =
+            selector.Select(d.mesh, d.world, meshes_[Slot(d.mesh, false)].radius);
+        if (!visible) {
             ++stats_.culled;
             continue;
         }
         ++stats_.drawn;
-        const bool low = PrimitiveGeometry::HasLowDetail(d.mesh) &&
-                         glm::distance(centre, eye) > lowDetailDistance * scale;
         stats_.lowDetail += low ? 1 : 0;
         const int m = Slot(d.mesh, low);
+        const Vector3 centre(d.world[3]);
         if (d.color.a < 0.999f) {
             const float depth = (frame.view * Vector4(centre, 1.0f)).z;
             translucent.push_back({depth, m, {d.world, d.color}, &d.texture});

@@ -14,8 +14,9 @@ namespace engine {
 
 // OpenGL 3.3 core: primitive meshes lit by one directional light plus ambient, identical
 // opaque meshes drawn instanced (textured ones per texture), objects outside the view culled
-// before they are instanced, far ones drawn with fewer triangles, translucent ones blended back
-// to front, ground planes gridded, then the UI in screen space, its small bitmaps in one atlas.
+// before they are instanced, those small on screen drawn with fewer triangles, translucent
+// ones blended back to front, ground planes gridded, then the UI in screen space, its small
+// bitmaps in one atlas.
 // Each bitmap is uploaded once and freed when it is gone. Needs the window's context current.
 class GlRenderer final : public Renderer {
 public:
@@ -38,10 +39,9 @@ public:
     bool instancing = true;
     // World units between the grid lines drawn on ground planes; 0 draws none.
     float gridCell = 1.0f;
-    // Objects farther from the camera than this (world units, per unit of scale) are drawn with
-    // the low-detail mesh. The game camera is 30 above the ground: only the far edge of its
-    // view is beyond 40.
-    float lowDetailDistance = 40.0f;
+    // Round meshes narrower than this on screen (pixels) are drawn with the low-detail mesh:
+    // its eight-sided outline strays less than a pixel from the circle up to this width.
+    float lowDetailPixels = 26.0f;
 
     void Render(const RenderFrame& frame) override;
     bool ReadPixels(Bitmap& out) override;

@@ -50,11 +50,19 @@ void Lathe(PrimitiveGeometry& g, const std::vector<Vector2>& profile, int segmen
                                   uv});
         }
     }
+    // At a pole a row's vertices meet in one point: of each quad touching it only one
+    // triangle has an area, the other would only cost the rasteriser its set-up.
+    const auto isPole = [&](int i) { return std::abs(profile[i].x) < 1e-6f; };
     const auto stride = static_cast<std::uint32_t>(segments + 1);
-    for (std::uint32_t i = 0; i + 1 < static_cast<std::uint32_t>(rows); ++i) {
+    for (int i = 0; i + 1 < rows; ++i) {
+        const bool lowerPole = isPole(i), upperPole = isPole(i + 1);
         for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
-            const std::uint32_t a = base + i * stride + s, b = a + stride;
-            g.indices.insert(g.indices.end(), {a, a + 1, b, a + 1, b + 1, b});
+            const std::uint32_t a = base + static_cast<std::uint32_t>(i) * stride + s;
+            const std::uint32_t b = a + stride;
+            if (!lowerPole)
+                g.indices.insert(g.indices.end(), {a, a + 1, b});
+            if (!upperPole)
+                g.indices.insert(g.indices.end(), {a + 1, b + 1, b});
         }
     }
 }

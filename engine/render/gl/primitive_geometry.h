@@ -28,6 +28,10 @@ struct PrimitiveGeometry {
     std::vector<std::uint32_t> indices;
     float radius = 1.0f;
 
+    // The radius of the round outline of every surface of revolution in its own space (they
+    // are all one unit across): how large it is on screen decides its detail.
+    static constexpr float kRoundRadius = 0.5f;
+
     static PrimitiveGeometry Build(PrimitiveMesh mesh, Detail detail = Detail::Full);
     // Everything but the one-sided plane and quad.
     static bool IsClosed(PrimitiveMesh mesh) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <map>
+#include <utility>
+
 #include "engine/render/camera.h"
 #include "engine/render/gl/primitive_geometry.h"
 #include "engine/render/gl/view_frustum.h"
@@ -65,6 +70,52 @@ TEST(PrimitiveGeometryTest, ClosedMeshesWindEveryFaceLikeTheCube) {
                     << "triangle " << i / 3;
             }
         }
+    }
+}
+
+// Every triangle costs the rasteriser its set-up, so none may be collapsed; and leaving one
+// out must not open a hole: each edge, taken by the positions of its ends, borders exactly one
+// triangle on each side.
+TEST(PrimitiveGeometryTest, ClosedMeshesAreWatertightWithoutCollapsedTriangles) {
+    using Key = std::array<long, 3>;
+    const auto key = [](const Vector3& p) {
+        return Key{std::lround(p.x * 1e4f), std::lround(p.y * 1e4f), std::lround(p.z * 1e4f)};
+    };
+    for (PrimitiveMesh m : {PrimitiveMesh::Cube, PrimitiveMesh::Sphere, PrimitiveMesh::Cylinder,
+                            PrimitiveMesh::Capsule, PrimitiveMesh::Cone}) {
+        for (auto detail : {PrimitiveGeometry::Detail::Full, PrimitiveGeometry::Detail::Low}) {
+            SCOPED_TRACE(testing::Message()
+                         << static_cast<int>(m) << " detail " << static_cast<int>(detail));
+            const auto g = PrimitiveGeometry::Build(m, detail);
+            std::map<std::pair<Key, Key>, int> edges;
+            for (std::size_t i = 0; i + 2 < g.indices.size(); i += 3) {
+                const Vector3 p[3] = {g.vertices[g.indices[i]].position,
+                                      g.vertices[g.indices[i + 1]].position,
+                                      g.vertices[g.indices[i + 2]].position};
+                EXPECT_GT(glm::length(glm::cross(p[1] - p[0], p[2] - p[0])), 1e-6f)
+                    << "triangle " << i / 3;
+                for (int e = 0; e < 3; ++e)
+                    ++edges[{key(p[e]), key(p[(e + 1) % 3])}];
+            }
+            for (const auto& [edge, count] : edges) {
+                EXPECT_EQ(count, 1);
+                const auto back = edges.find({edge.second, edge.first});
+                EXPECT_TRUE(back != edges.end() && back->second == 1);
+            }
+        }
+    }
+}
+
+// Detail is picked by the size of the round outline on screen, taken as kRoundRadius.
+TEST(PrimitiveGeometryTest, SurfacesOfRevolutionAreRoundAtTheirRoundRadius) {
+    for (PrimitiveMesh m : {PrimitiveMesh::Sphere, PrimitiveMesh::Cylinder, PrimitiveMesh::Capsule,
+                            PrimitiveMesh::Cone}) {
+        SCOPED_TRACE(static_cast<int>(m));
+        ASSERT_TRUE(PrimitiveGeometry::HasLowDetail(m));
+        float widest = 0.0f;
+        for (const auto& v : PrimitiveGeometry::Build(m).vertices)
+            widest = std::max(widest, glm::length(Vector2(v.position.x, v.position.z)));
+        EXPECT_NEAR(widest, PrimitiveGeometry::kRoundRadius, 1e-5f);
     }
 }
 
