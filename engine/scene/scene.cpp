@@ -97,6 +97,7 @@ bool Scene::InBuild(const GameObject& obj) {
 }
 
 void Scene::OnComponentAdded(Component& c) {
+    ++hierarchyVersion_;
     c.slot_ = behaviours_.size();
     behaviours_.push_back(&c);
     GameObject& obj = c.GetGameObject();
@@ -326,6 +327,7 @@ void Scene::Unroot(Transform& t) {
 }
 
 void Scene::Free(GameObject& root) {
+    ++hierarchyVersion_;
     std::vector<GameObject*> subtree;
     CollectSubtree(root, subtree);
     for (GameObject* o : subtree) {
@@ -367,8 +369,10 @@ void Scene::DestroyComponentNow(Component& c) {
     Forget(c);
     auto& list = c.owner_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
-    if (it != list.end())
+    if (it != list.end()) {
+        ++hierarchyVersion_;
         list.erase(it);
+    }
 }
 
 void Scene::DontDestroyOnLoad(GameObject& object) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,6 +71,9 @@ public:
 
     const std::vector<Transform*>& Roots() const { return roots_; }
     std::size_t ObjectCount() const { return objects_.size(); }
+    // Grows whenever an object changes parent, gains or loses a component, or goes: what a
+    // cache found above or on an object holds while this stays the same.
+    std::uint64_t HierarchyVersion() const { return hierarchyVersion_; }
 
     // Frame stages (registered with the Application; public for drivers that step by hand).
     void RunStarts();
@@ -114,6 +118,7 @@ private:
     std::vector<Ref<Component>> destroyComponents_;
     bool hasNulls_ = false;
     int iterating_ = 0;
+    std::uint64_t hierarchyVersion_ = 0;
     std::vector<SystemRegistration> systems_;
 };
 

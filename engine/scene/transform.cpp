@@ -141,6 +141,7 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
     oldSiblings.erase(std::find(oldSiblings.begin(), oldSiblings.end(), this));
     parent_ = parent;
     Siblings().push_back(this);
+    ++GetScene().hierarchyVersion_;
 
     if (worldPositionStays) {
         Vector3 parentScale = parent ? parent->LossyScale() : vec3::One;

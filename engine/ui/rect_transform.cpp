@@ -1,29 +1,38 @@
 #include "engine/ui/rect_transform.h"
 
 #include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_system.h"
 
 namespace engine {
 
-Rect RectTransform::ParentRect() const {
+const RectTransform::Links& RectTransform::Linked() const {
+    const std::uint64_t version = GetGameObject().GetScene().HierarchyVersion();
+    if (links_.found && links_.version == version)
+        return links_;
     const Canvas* canvas = GetComponent<Canvas>();
     const Transform* parent = GetTransform().Parent();
-    const RectTransform* parentRect =
-        parent ? parent->GetGameObject().GetComponent<RectTransform>() : nullptr;
-    if (!parentRect || (canvas && canvas->IsRootCanvas())) {
-        const UiSystem* ui = App().services().Get<UiSystem>();
-        return Rect{{0.0f, 0.0f}, ui ? ui->ScreenSize() : Vector2{0.0f}};
-    }
-    return parentRect->ScreenRect();
+    links_.version = version;
+    links_.found = true;
+    links_.fillsScreen = canvas && canvas->IsRootCanvas();
+    links_.parent = parent && !links_.fillsScreen
+                        ? parent->GetGameObject().GetComponent<RectTransform>()
+                        : nullptr;
+    return links_;
+}
+
+Rect RectTransform::Screen() const {
+    const UiSystem* ui = App().services().Get<UiSystem>();
+    return Rect{{0.0f, 0.0f}, ui ? ui->ScreenSize() : Vector2{0.0f}};
 }
 
 Rect RectTransform::ScreenRect() const {
-    const Canvas* canvas = GetComponent<Canvas>();
-    const Rect parent = ParentRect();
-    if (canvas && canvas->IsRootCanvas())
-        return parent;
+    const Links& links = Linked();
+    if (links.fillsScreen)
+        return Screen();
+    const Rect parent = links.parent ? links.parent->ScreenRect() : Screen();
     const Vector2 size = (anchorMax - anchorMin) * parent.size + sizeDelta;
     const Vector2 anchorPoint = parent.min + glm::mix(anchorMin, anchorMax, pivot) * parent.size;
     return Rect{anchorPoint + anchoredPosition - pivot * size, size};

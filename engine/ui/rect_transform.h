@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/math/math.h"
 #include "engine/scene/component.h"
 #include "engine/ui/rect.h"
@@ -18,7 +20,8 @@ public:
     Vector2 anchoredPosition{0.0f};
     Vector2 sizeDelta{100.0f, 100.0f};
 
-    // Composed from the parents on every call, so it is never stale.
+    // Composed from the parents on every call, so it is never stale (which parent rectangle
+    // and canvas it follows is looked up again only when the hierarchy changed).
     Rect ScreenRect() const;
     Vector2 Size() const { return ScreenRect().size; }
     // The pivot's screen position; setting it moves anchoredPosition.
@@ -28,7 +31,24 @@ public:
     void Stretch();
 
 private:
-    Rect ParentRect() const;
+    // What the rectangle follows, as found at a hierarchy version of the scene. A copy (a
+    // clone, placed elsewhere) looks them up afresh.
+    struct Links {
+        Links() = default;
+        Links(const Links&) {}
+        Links& operator=(const Links&) {
+            found = false;
+            return *this;
+        }
+        std::uint64_t version = 0;
+        bool found = false;
+        bool fillsScreen = false;               // a root canvas
+        const RectTransform* parent = nullptr;  // null: the screen
+    };
+    const Links& Linked() const;
+    Rect Screen() const;
+
+    mutable Links links_;
 };
 
 }  // namespace engine

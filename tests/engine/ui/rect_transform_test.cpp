@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ui_fixture.h"
 
 namespace {
@@ -97,6 +99,51 @@ TEST_F(RectTransformTest, NestedRectsFollowTheirParentAndTheScreenSize) {
     auto& s = stretched.AddComponent<RectTransform>();
     s.Stretch();
     EXPECT_EQ(s.ScreenRect().size, Vector2(1024, 768));
+}
+
+// Which parent rectangle and canvas a rect follows is kept between calls: each change of the
+// hierarchy below must be seen at the next call.
+TEST_F(RectTransformTest, RectsFollowTheHierarchyAfterItChanges) {
+    GameObject& canvas = RootCanvas("Canvas", 0);
+    GameObject& a = Widget("A", canvas, {100, 100}, {200, 100});
+    GameObject& b = Widget("B", canvas, {400, 300}, {100, 100});
+    GameObject& label = Widget("Label", a, {10, 10}, {50, 20});
+    const RectTransform& rt = *label.GetComponent<RectTransform>();
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        Vector2 min;
+    } steps[] = {
+        {"under A", [] {}, {110, 110}},
+        {"re-parented under B",
+         [&] { label.GetTransform().SetParent(&b.GetTransform()); },
+         {410, 310}},
+        {"B gains a nested canvas", [&] { b.AddComponent<Canvas>(); }, {410, 310}},
+        {"B leaves the canvas: its own canvas is a root",
+         [&] { b.GetTransform().SetParent(nullptr); },
+         {10, 10}},
+        {"B's canvas removed",
+         [&] {
+             scene.Destroy(*b.GetComponent<Canvas>());
+             app.RunFrames(1);
+         },
+         {410, 310}},
+        {"B's rect removed: the label follows the screen",
+         [&] {
+             scene.Destroy(*b.GetComponent<RectTransform>());
+             app.RunFrames(1);
+         },
+         {10, 10}},
+        {"back under A", [&] { label.GetTransform().SetParent(&a.GetTransform()); }, {110, 110}},
+        {"A leaves the canvas", [&] { a.GetTransform().SetParent(nullptr); }, {110, 110}},
+        {"A gains a canvas: a root", [&] { a.AddComponent<Canvas>(); }, {10, 10}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        EXPECT_EQ(rt.ScreenRect().min, step.min);
+        EXPECT_EQ(rt.ScreenRect().size, Vector2(50, 20));
+    }
 }
 
 TEST_F(RectTransformTest, SettingThePositionMovesThePivotThere) {
