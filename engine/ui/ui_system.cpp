@@ -135,8 +135,9 @@ void UiSystem::Collect(RenderFrame& frame) {
                 if (!rt)
                     return true;
                 const Rect rect = rt->ScreenRect();
-                for (Graphic* g : o.GetComponents<Graphic>()) {
-                    if (g->Enabled())
+                for (const auto& c : o.Components()) {
+                    auto* g = dynamic_cast<Graphic*>(c.get());
+                    if (g && g->Enabled())
                         g->Populate(out, rect, alpha);
                 }
                 Rect caret;
