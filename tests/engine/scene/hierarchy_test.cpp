@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+
 #include "engine/core/application.h"
 #include "engine/scene/scene.h"
 
@@ -23,6 +26,50 @@ protected:
     Application app;
     Scene scene{app};
 };
+
+// Caches of what sits above or on an object hold while the version stays; every change that
+// can alter that must move it.
+TEST_F(Hierarchy, VersionMovesWithParentsComponentsAndObjectsGoing) {
+    GameObject& a = scene.CreateGameObject("A");
+    GameObject& b = scene.CreateGameObject("B");
+    GameObject& c = scene.CreateGameObject("C", &a.GetTransform());
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool moves;
+    } steps[] = {
+        {"new parent", [&] { c.GetTransform().SetParent(&b.GetTransform()); }, true},
+        {"same parent again", [&] { c.GetTransform().SetParent(&b.GetTransform()); }, false},
+        {"to the root", [&] { c.GetTransform().SetParent(nullptr); }, true},
+        {"refused parent", [&] { a.GetTransform().SetParent(&a.GetTransform()); }, false},
+        {"component added", [&] { c.AddComponent<Marker>(); }, true},
+        {"component destroyed",
+         [&] {
+             scene.Destroy(*c.GetComponent<Marker>());
+             app.RunFrames(1);
+         },
+         true},
+        {"object destroyed",
+         [&] {
+             scene.Destroy(c);
+             app.RunFrames(1);
+         },
+         true},
+        {"moved, deactivated, a frame",
+         [&] {
+             a.GetTransform().SetLocalPosition({1, 2, 3});
+             b.SetActive(false);
+             app.RunFrames(1);
+         },
+         false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        const std::uint64_t before = scene.HierarchyVersion();
+        step.change();
+        EXPECT_EQ(scene.HierarchyVersion() != before, step.moves);
+    }
+}
 
 TEST_F(Hierarchy, WorldPoseComposesThroughParents) {
     GameObject& parent = scene.CreateGameObject("P");
