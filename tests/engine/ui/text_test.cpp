@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,47 @@ TEST_F(TextDrawTest, RichTextBakesItsColoursAndTruncatesLinesThatDoNotFit) {
     }
     EXPECT_FLOAT_EQ(maxV, 0.5f);  // the upper half of the 20-pixel image
     EXPECT_EQ(minY, 0.0f);
+}
+
+// Name labels follow pawns off the screen: those wholly outside it draw nothing, any that
+// reaches in stays, judged by what the text draws rather than by its rect.
+TEST_F(TextDrawTest, LabelsWhollyOffScreenDrawNothingAndThoseReachingInStay) {
+    const struct {
+        const char* name;
+        Vector2 position;
+        Vector2 size;
+        int chars;  // the image is 10 pixels per char: the label is known by its width
+        bool drawn;
+    } cases[] = {
+        {"on screen", {100, 100}, {120, 24}, 1, true},
+        {"left of the screen", {-200, 100}, {120, 24}, 2, false},
+        {"right of it", {900, 100}, {120, 24}, 3, false},
+        {"above it", {100, 700}, {120, 24}, 4, false},
+        {"below it", {100, -100}, {120, 24}, 5, false},
+        {"half past the right edge", {740, 300}, {120, 24}, 6, true},
+        {"half under the bottom edge", {300, -12}, {120, 24}, 7, true},
+        {"rect past the edge, text overflowing into the screen", {805, 300}, {4, 24}, 30, true},
+    };
+    GameObject& canvas = RootCanvas("Canvas", 0);
+    for (const auto& c : cases) {
+        GameObject& label = Widget(c.name, canvas, c.position, c.size);
+        Text& text = label.AddComponent<Text>();
+        text.text = std::string(static_cast<std::size_t>(c.chars), 'x');
+        text.font = {"/fonts/main.ttc", 2};
+        text.fontSize = 20;
+        text.alignment = TextAnchor::MiddleCenter;
+        text.horizontalOverflow = HorizontalOverflow::Overflow;
+    }
+    app.RunFrames(1);
+    std::vector<int> drawn;
+    for (const auto& batch : renderer.LastFrame().uiBatches) {
+        ASSERT_TRUE(batch.texture);
+        drawn.push_back(batch.texture->width / 10);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(std::count(drawn.begin(), drawn.end(), c.chars), c.drawn ? 1 : 0);
+    }
 }
 
 }  // namespace
