@@ -13,7 +13,8 @@ namespace engine {
 // unit quad facing -z and a cone 1 high. `radius` bounds it from its origin (for culling).
 // Texture coordinates run from the top-left (0, 0): each face of a cube, the plane and the
 // quad hold the whole texture; surfaces of revolution wrap it once around, caps map it flat.
-// Low detail has fewer segments and rings on the surfaces of revolution, for far objects.
+// Low detail has fewer segments and rings on the surfaces of revolution, for those small on
+// screen.
 // Closed meshes wind every triangle one way as seen from outside (that of the cube's faces,
 // front-facing for the renderer), so that their back faces can be culled.
 struct PrimitiveGeometry {
