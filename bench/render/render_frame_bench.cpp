@@ -1,5 +1,6 @@
-// One windowed frame of an arena-sized scene at 1280 x 720: 64 x 64 blocks, 200 two-part pawns
-// and 200 name labels that follow them on screen, with instancing on and off. Besides the frame
+// One windowed frame of an arena-sized scene at 1280 x 720: 64 x 64 blocks drawn by a block grid
+// as the game's arena is, 200 two-part pawns and 200 name labels that follow them on screen, with
+// instancing on and off. Besides the frame
 // time it reports the main thread's CPU time per frame (the rasteriser's threads are not in
 // it), the triangles and draw calls. Run under Xvfb with Mesa's software renderer:
 // xvfb-run -a -s "-screen 0 1280x720x24" bench_render. With BENCH_RENDER_SCREENSHOT=file.png
@@ -15,6 +16,7 @@
 #include "engine/core/application.h"
 #include "engine/core/real_clock.h"
 #include "engine/platform/sdl/sdl_backends.h"
+#include "engine/render/block_grid.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
@@ -87,13 +89,14 @@ void BM_ArenaFrame(benchmark::State& state) {
     cam.GetTransform().SetEulerAngles({65, 0, 0});
     Camera& camera = cam.AddComponent<Camera>();
     scene.CreateGameObject("Sun").AddComponent<Light>();
+    // Unit blocks centred on whole coordinates around the origin.
+    GameObject& floor = scene.CreateGameObject("Floor");
+    floor.GetTransform().SetPosition({-kGrid / 2 - 0.5f, -0.5f, -kGrid / 2 - 0.5f});
+    auto& blocks = floor.AddComponent<BlockGrid>();
+    const int block = blocks.StyleId({{{0, 0, 0}, {1, 1, 1}, {0.6f, 0.5f, 0.4f, 1.0f}}});
     for (int x = 0; x < kGrid; ++x) {
-        for (int z = 0; z < kGrid; ++z) {
-            GameObject& b = scene.CreateGameObject("Block");
-            b.GetTransform().SetPosition(
-                {static_cast<float>(x - kGrid / 2), 0.0f, static_cast<float>(z - kGrid / 2)});
-            b.AddComponent<MeshRenderer>().color = {0.6f, 0.5f, 0.4f, 1.0f};
-        }
+        for (int z = 0; z < kGrid; ++z)
+            blocks.Set(x, z, block);
     }
     GameObject& canvas = scene.CreateGameObject("Canvas");
     canvas.AddComponent<RectTransform>();

@@ -3,6 +3,7 @@
 #include "engine/asset/component_registry.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
+#include "engine/render/block_grid.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
@@ -20,6 +21,7 @@ void RegisterBuiltinComponents(ComponentRegistry& registry) {
                     {"Quad", PrimitiveMesh::Quad},
                     {"Cone", PrimitiveMesh::Cone}})
         .Field("color", &MeshRenderer::color);
+    registry.Register<BlockGrid>("BlockGrid");
     registry.Register<Camera>("Camera")
         .Field("fieldOfView", &Camera::fieldOfView)
         .Field("nearClip", &Camera::nearClip)

@@ -5,6 +5,7 @@
 
 #include "engine/math/math.h"
 #include "engine/render/bitmap.h"
+#include "engine/render/colored_mesh.h"
 #include "engine/render/primitive_mesh.h"
 
 namespace engine {
@@ -17,6 +18,11 @@ struct RenderFrame {
         Color color;
         int layer;
         std::shared_ptr<const Bitmap> texture = nullptr;  // null: plain colour
+    };
+    // A mesh built at run time (a chunk of blocks), placed by `world`.
+    struct MeshDraw {
+        std::shared_ptr<const ColoredMesh> mesh;
+        Matrix4 world;
     };
     struct LightData {
         bool directional;
@@ -46,6 +52,7 @@ struct RenderFrame {
     Color clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     Vector2 screenSize{0.0f};
     std::vector<Draw> draws;
+    std::vector<MeshDraw> meshes;
     std::vector<LightData> lights;
     std::vector<UiVertex> uiVertices;
     std::vector<UiBatch> uiBatches;

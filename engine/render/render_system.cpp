@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/render/block_grid.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
@@ -37,6 +38,12 @@ void RenderSystem::Add(MeshRenderer& r) {
 }
 void RenderSystem::Remove(MeshRenderer& r) {
     Erase(renderers_, &r);
+}
+void RenderSystem::Add(BlockGrid& g) {
+    grids_.push_back(&g);
+}
+void RenderSystem::Remove(BlockGrid& g) {
+    Erase(grids_, &g);
 }
 void RenderSystem::Add(Camera& c) {
     cameras_.push_back(&c);
@@ -76,6 +83,7 @@ Camera* RenderSystem::MainCamera() const {
 const RenderFrame& RenderSystem::Collect() {
     frame_.screenSize = window_.Size();
     frame_.draws.clear();
+    frame_.meshes.clear();
     frame_.lights.clear();
     frame_.uiVertices.clear();
     frame_.uiBatches.clear();
@@ -96,6 +104,11 @@ const RenderFrame& RenderSystem::Collect() {
         }
         frame_.draws.push_back({r->mesh, t.LocalToWorldMatrix(), r->color,
                                 r->GetGameObject().Layer(), std::move(texture)});
+    }
+    for (BlockGrid* g : grids_) {
+        const Matrix4 world = g->GetTransform().LocalToWorldMatrix();
+        for (const auto& mesh : g->Meshes())
+            frame_.meshes.push_back({mesh, world});
     }
     for (Light* l : lights_) {
         const Transform& t = l->GetTransform();

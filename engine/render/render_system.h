@@ -8,14 +8,15 @@
 
 namespace engine {
 
+class BlockGrid;
 class Camera;
 class Light;
 class MeshRenderer;
 class Renderer;
 class Window;
 
-// At the render stage: collects the enabled mesh renderers, lights and the main camera into a
-// RenderFrame, hands it to the renderer and presents the window. Offers itself as a service
+// At the render stage: collects the enabled mesh renderers, block grids, lights and the main camera
+// into a RenderFrame, hands it to the renderer and presents the window. Offers itself as a service
 // so that mesh renderers can enrol; build it before the scene's objects and keep it until the
 // scene is gone.
 class RenderSystem {
@@ -28,6 +29,8 @@ public:
     // Enrolment by the components' OnEnable / OnDisable.
     void Add(MeshRenderer& r);
     void Remove(MeshRenderer& r);
+    void Add(BlockGrid& g);
+    void Remove(BlockGrid& g);
     void Add(Camera& c);
     void Remove(Camera& c);
     void Add(Light& l);
@@ -50,6 +53,7 @@ private:
     Renderer& renderer_;
     Window& window_;
     std::vector<MeshRenderer*> renderers_;
+    std::vector<BlockGrid*> grids_;
     std::vector<Camera*> cameras_;
     std::vector<Light*> lights_;
     std::vector<std::pair<int, Overlay>> overlays_;

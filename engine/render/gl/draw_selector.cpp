@@ -22,13 +22,17 @@ float DrawSelector::PixelsAcross(const Vector3& centre, float radius) const {
     return 2.0f * radius * std::abs(pixelsPerUnit_) / w;
 }
 
+float DrawSelector::MaxScale(const Matrix4& world) {
+    return std::max({glm::length(Vector3(world[0])), glm::length(Vector3(world[1])),
+                     glm::length(Vector3(world[2]))});
+}
+
 DrawSelector::Choice DrawSelector::Select(PrimitiveMesh mesh, const Matrix4& world,
                                           float boundRadius) const {
     const Vector3 centre(world[3]);
-    const float scale = std::max({glm::length(Vector3(world[0])), glm::length(Vector3(world[1])),
-                                  glm::length(Vector3(world[2]))});
+    const float scale = MaxScale(world);
     Choice choice;
-    choice.visible = frustum_.Intersects(centre, boundRadius * scale);
+    choice.visible = Sees(centre, boundRadius * scale);
     choice.low = choice.visible && PrimitiveGeometry::HasLowDetail(mesh) &&
                  PixelsAcross(centre, PrimitiveGeometry::kRoundRadius * scale) < lowDetailPixels_;
     return choice;

@@ -25,6 +25,12 @@ public:
     // How many pixels high the image of a sphere is (at the centre of the view; infinite when
     // the sphere reaches the eye).
     float PixelsAcross(const Vector3& centre, float radius) const;
+    // Whether a sphere in world space reaches into the view.
+    bool Sees(const Vector3& centre, float radius) const {
+        return frustum_.Intersects(centre, radius);
+    }
+    // The largest scale along the matrix's axes, for bounding spheres.
+    static float MaxScale(const Matrix4& world);
 
 private:
     Matrix4 viewProj_;

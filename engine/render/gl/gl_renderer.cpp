@@ -193,11 +193,10 @@ GlRenderer::GlRenderer() {
 }
 
 GlRenderer::~GlRenderer() {
-    for (Mesh& m : meshes_) {
-        glDeleteVertexArrays(1, &m.vao);
-        glDeleteBuffers(1, &m.vbo);
-        glDeleteBuffers(1, &m.ebo);
-    }
+    for (Mesh& m : meshes_)
+        Free(m);
+    for (auto& [key, u] : uploads_)
+        Free(u.mesh);
     for (auto& [key, t] : textures_)
         glDeleteTextures(1, &t.id);
     glDeleteTextures(1, &white_);
@@ -235,33 +234,45 @@ void GlRenderer::MeshProgram::Use(const Matrix4& viewProj, const Vector3& lightD
         glUniform1i(mainTex, 0);
 }
 
-void GlRenderer::BuildMesh(PrimitiveMesh which, PrimitiveGeometry::Detail detail) {
-    const PrimitiveGeometry g = PrimitiveGeometry::Build(which, detail);
-    Mesh& m = meshes_[Slot(which, detail == PrimitiveGeometry::Detail::Low)];
-    m.indexCount = static_cast<int>(g.indices.size());
-    m.radius = g.radius;
+GlRenderer::Mesh GlRenderer::UploadGeometry(const void* vertices, std::size_t bytes, int stride,
+                                            std::span<const Attribute> attributes,
+                                            const std::vector<std::uint32_t>& indices) {
+    Mesh m;
+    m.indexCount = static_cast<int>(indices.size());
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
     glGenBuffers(1, &m.ebo);
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(g.vertices.size() * sizeof(PrimitiveGeometry::Vertex)),
-                 g.vertices.data(), GL_STATIC_DRAW);
-    using V = PrimitiveGeometry::Vertex;
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V),
-                          reinterpret_cast<void*>(offsetof(V, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(V),
-                          reinterpret_cast<void*>(offsetof(V, normal)));
-    glEnableVertexAttribArray(kUvLocation);
-    glVertexAttribPointer(kUvLocation, 2, GL_FLOAT, GL_FALSE, sizeof(V),
-                          reinterpret_cast<void*>(offsetof(V, uv)));
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices, GL_STATIC_DRAW);
+    for (const Attribute& a : attributes) {
+        glEnableVertexAttribArray(a.location);
+        glVertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(a.offset));
+    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(g.indices.size() * sizeof(std::uint32_t)),
-                 g.indices.data(), GL_STATIC_DRAW);
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    return m;
+}
+
+void GlRenderer::Free(const Mesh& m) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ebo);
+}
+
+void GlRenderer::BuildMesh(PrimitiveMesh which, PrimitiveGeometry::Detail detail) {
+    const PrimitiveGeometry g = PrimitiveGeometry::Build(which, detail);
+    Mesh& m = meshes_[Slot(which, detail == PrimitiveGeometry::Detail::Low)];
+    using V = PrimitiveGeometry::Vertex;
+    const Attribute attributes[] = {{0, 3, offsetof(V, position)},
+                                    {1, 3, offsetof(V, normal)},
+                                    {kUvLocation, 2, offsetof(V, uv)}};
+    m = UploadGeometry(g.vertices.data(), g.vertices.size() * sizeof(V), sizeof(V), attributes,
+                       g.indices);
+    m.radius = g.radius;
     // Per-instance world matrix and colour from the shared instance buffer.
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     for (GLuint c = 0; c < 4; ++c) {
@@ -286,7 +297,7 @@ void GlRenderer::Render(const RenderFrame& frame) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!ok_)
         return;
-    ReleaseDeadTextures();
+    ReleaseDeadUploads();
     if (frame.hasCamera)
         DrawScene(frame);
     DrawUi(frame);
@@ -329,6 +340,7 @@ void GlRenderer::SetCulling(int slot, bool twoSided) {
 void GlRenderer::DrawScene(const RenderFrame& frame) {
     const Matrix4 viewProj = frame.projection * frame.view;
     const DrawSelector selector(frame, lowDetailPixels);
+    const Vector3 eye(glm::inverse(frame.view)[3]);
     Vector3 lightDir{0.3f, -1.0f, 0.4f};
     Vector3 lightColor{0.0f};
     for (const auto& l : frame.lights) {
@@ -397,6 +409,7 @@ void GlRenderer::DrawScene(const RenderFrame& frame) {
     plain_.Use(viewProj, lightDir, lightColor);
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 1) {
+            DrawBuiltMeshes(frame, selector, eye);
             surface_.Use(viewProj, lightDir, lightColor);
             glUniform1f(surface_.gridCell, gridCell);
         }
@@ -446,6 +459,67 @@ void GlRenderer::DrawScene(const RenderFrame& frame) {
     glBindVertexArray(0);
 }
 
+void GlRenderer::DrawBuiltMeshes(const RenderFrame& frame, const DrawSelector& selector,
+                                 const Vector3& eye) {
+    struct Visible {
+        float distance;
+        const RenderFrame::MeshDraw* draw;
+    };
+    std::vector<Visible> visible;
+    for (const auto& d : frame.meshes) {
+        if (!d.mesh || d.mesh->indices.empty())
+            continue;
+        const Vector3 centre(d.world * Vector4(d.mesh->centre, 1.0f));
+        if (!selector.Sees(centre, d.mesh->radius * DrawSelector::MaxScale(d.world))) {
+            ++stats_.culled;
+            continue;
+        }
+        ++stats_.drawn;
+        visible.push_back({glm::distance(centre, eye), &d});
+    }
+    // Near to far: the rasteriser's early depth test then skips what nearer chunks hide.
+    std::sort(visible.begin(), visible.end(),
+              [](const Visible& a, const Visible& b) { return a.distance < b.distance; });
+    for (const Visible& v : visible) {
+        const Mesh& mesh = Uploaded(v.draw->mesh);
+        // A mirroring matrix turns the faces inside out.
+        if (glm::determinant(glm::mat3(v.draw->world)) < 0.0f) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            glFrontFace(GL_CCW);
+        }
+        glBindVertexArray(mesh.vao);
+        // The world matrix is the same for every vertex: constant attributes, no instance data.
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttrib4fv(kWorldLocation + c, &v.draw->world[static_cast<int>(c)][0]);
+        glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats_.drawCalls;
+        stats_.triangles += mesh.indexCount / 3;
+    }
+    glBindVertexArray(0);
+}
+
+const GlRenderer::Mesh& GlRenderer::Uploaded(const std::shared_ptr<const ColoredMesh>& built) {
+    if (auto it = uploads_.find(built.get()); it != uploads_.end()) {
+        if (it->second.source.lock() == built)
+            return it->second.mesh;
+        Free(it->second.mesh);
+        uploads_.erase(it);  // an address reused by a newer mesh
+    }
+    Upload& upload = uploads_[built.get()];
+    upload.source = built;
+    using V = ColoredMesh::Vertex;
+    const Attribute attributes[] = {{0, 3, offsetof(V, position)},
+                                    {1, 3, offsetof(V, normal)},
+                                    {kColorLocation, 4, offsetof(V, color)}};
+    upload.mesh = UploadGeometry(built->vertices.data(), built->vertices.size() * sizeof(V),
+                                 sizeof(V), attributes, built->indices);
+    glBindVertexArray(0);
+    return upload.mesh;
+}
+
 unsigned GlRenderer::TextureFor(const std::shared_ptr<const Bitmap>& image) {
     if (!image || image->Empty())
         return white_;
@@ -476,7 +550,13 @@ std::size_t GlRenderer::UploadedTextures() const {
                              [this](const auto& t) { return atlas_.Holds(t.first); }));
 }
 
-void GlRenderer::ReleaseDeadTextures() {
+void GlRenderer::ReleaseDeadUploads() {
+    std::erase_if(uploads_, [](auto& entry) {
+        if (!entry.second.source.expired())
+            return false;
+        Free(entry.second.mesh);
+        return true;
+    });
     atlas_.ReleaseDead();
     // Uploads of strings the text cache has dropped, and of textures no one holds, go too.
     std::erase_if(textures_, [](auto& entry) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -12,11 +13,13 @@
 
 namespace engine {
 
+class DrawSelector;
+
 // OpenGL 3.3 core: primitive meshes lit by one directional light plus ambient, identical
-// opaque meshes drawn instanced (textured ones per texture), objects outside the view culled
-// before they are instanced, those small on screen drawn with fewer triangles, translucent
-// ones blended back to front, ground planes gridded, then the UI in screen space, its small
-// bitmaps in one atlas.
+// opaque meshes drawn instanced (textured ones per texture), built meshes (chunks of blocks)
+// near to far, objects outside the view culled before they are instanced, those small on screen
+// drawn with fewer triangles, translucent ones blended back to front, ground planes gridded,
+// then the UI in screen space, its small bitmaps in one atlas.
 // Each bitmap is uploaded once and freed when it is gone. Needs the window's context current.
 class GlRenderer final : public Renderer {
 public:
@@ -48,6 +51,8 @@ public:
     const Stats& LastStats() const { return stats_; }
     // Bitmaps with a live upload; one whose last holder is gone is freed at the next Render.
     std::size_t UploadedTextures() const;
+    // Built meshes with a live upload, freed alike.
+    std::size_t UploadedMeshes() const { return uploads_.size(); }
 
 private:
     struct Mesh {
@@ -63,6 +68,10 @@ private:
         std::weak_ptr<const Bitmap> image;
         unsigned id = 0;
     };
+    struct Upload {
+        std::weak_ptr<const ColoredMesh> source;
+        Mesh mesh;
+    };
     static constexpr int kMeshCount = static_cast<int>(PrimitiveMesh::Cone) + 1;
     // Each primitive at both details: slot 2 * mesh + (low ? 1 : 0).
     static constexpr int kSlotCount = 2 * kMeshCount;
@@ -70,15 +79,29 @@ private:
     static PrimitiveMesh MeshOf(int slot) { return static_cast<PrimitiveMesh>(slot / 2); }
 
     void BuildMesh(PrimitiveMesh m, PrimitiveGeometry::Detail detail);
+    // A float vertex attribute at a byte offset into the vertex.
+    struct Attribute {
+        unsigned location;
+        int size;
+        std::size_t offset;
+    };
+    // Buffers of the vertices and indices under a new vertex array, left bound.
+    static Mesh UploadGeometry(const void* vertices, std::size_t bytes, int stride,
+                               std::span<const Attribute> attributes,
+                               const std::vector<std::uint32_t>& indices);
+    static void Free(const Mesh& m);
     void DrawScene(const RenderFrame& frame);
     void DrawInstances(const Mesh& mesh, const std::vector<Instance>& instances);
+    void DrawBuiltMeshes(const RenderFrame& frame, const DrawSelector& selector,
+                         const Vector3& eye);
+    const Mesh& Uploaded(const std::shared_ptr<const ColoredMesh>& mesh);
     // Back faces of closed meshes are culled unless `twoSided`.
     void SetCulling(int slot, bool twoSided);
     void DrawUi(const RenderFrame& frame);
     // The frame's UI batches as draws: small bitmaps and plain colour share the atlas, so that
     // neighbouring batches merge. False when the atlas was laid out afresh meanwhile.
     bool ResolveUiRuns(const RenderFrame& frame);
-    void ReleaseDeadTextures();
+    void ReleaseDeadUploads();
     unsigned TextureFor(const std::shared_ptr<const Bitmap>& image);
 
     bool ok_ = false;
@@ -97,6 +120,7 @@ private:
     unsigned uiVao_ = 0, uiVbo_ = 0, white_ = 0;
     std::array<Mesh, kSlotCount> meshes_{};
     std::unordered_map<const Bitmap*, Texture> textures_;
+    std::unordered_map<const ColoredMesh*, Upload> uploads_;
     // Mirrored instances (a negative scale) turn their faces inside out: never culled.
     std::array<std::vector<Instance>, kSlotCount> opaque_, mirrored_;
     UiAtlas atlas_;

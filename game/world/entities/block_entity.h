@@ -6,9 +6,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/math/math.h"
 #include "engine/physics/box_collider.h"
+#include "engine/render/block_grid.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/ref.h"
 #include "framework/entity/entity_logic.h"
@@ -18,7 +20,8 @@
 #include "game/world/rules/cell_rules.h"
 
 // A map block: visible and solid while standing, neither once destroyed; it reports its state
-// to the block grid.
+// to the block grid. Where the scene offers a BlockGrid, the grid draws its body in one mesh with
+// its neighbours and its own renderers stay off.
 class BlockEntity final : public framework::EntityLogic, public IPropertyUpdater {
 public:
     using InitParam = PlacedInitParam<BlockProperty>;
@@ -34,9 +37,24 @@ public:
     void OnPropertyChanged(const std::string& fieldName, const PropertyValue& value,
                            const std::optional<PropertyValue>& oldValue);
     void SetVisible(bool b);
+    // Drawn and solid: not destroyed.
+    bool Standing() const { return standing_; }
+    // The grid drawing the block, or null where its own renderers do.
+    const engine::BlockGrid* DrawnBy() const { return grid_.Get(); }
 
     Cell GridCell() const;
 
 private:
     void ReportState() const;
+    // Hands the body to the scene's grid when it can be drawn there: its renderers are plain
+    // cubes along the axes and it stands at the centre of a grid cell.
+    void JoinGrid();
+    // The renderers as boxes of a grid cell; empty when one is not a plain box.
+    engine::BlockGrid::Style StyleOfRenderers() const;
+
+    std::vector<engine::Ref<engine::MeshRenderer>> renderers_;
+    engine::Ref<engine::BlockGrid> grid_;
+    int style_ = -1;
+    int gridX_ = 0, gridZ_ = 0;
+    bool standing_ = false;
 };

@@ -60,8 +60,7 @@ void Details(const framework::Entity& entity, nlohmann::json& item) {
     }
     // A destroyed block stays shown with its body and collider switched off.
     if (const auto* block = dynamic_cast<const BlockEntity*>(logic)) {
-        const engine::MeshRenderer* mesh = block->mesh.Get();
-        item["visible"] = item["visible"].get<bool>() && mesh != nullptr && mesh->Enabled();
+        item["visible"] = item["visible"].get<bool>() && block->Standing();
     }
 }
 

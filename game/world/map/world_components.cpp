@@ -7,5 +7,6 @@ void RegisterGameWorldComponents(engine::ComponentRegistry& registry) {
         .Reference("BlockRootA", &MapData::BlockRootA)
         .Reference("BlockRootB", &MapData::BlockRootB)
         .Reference("SpawnPoint", &MapData::SpawnPoint)
-        .Reference("Ground", &MapData::Ground);
+        .Reference("Ground", &MapData::Ground)
+        .Reference("Blocks", &MapData::Blocks);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/render/block_grid.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
@@ -55,6 +56,27 @@ TEST_F(RenderTest, DrawsEnabledRenderersOfActiveObjectsThroughTheMainCamera) {
     app.Tick();
     app.Tick();
     EXPECT_FALSE(renderer.LastFrame().hasCamera);
+}
+
+TEST_F(RenderTest, EnabledBlockGridsHandTheirChunksOverPlacedByTheirObject) {
+    GameObject& floor = scene.CreateGameObject("Floor");
+    floor.GetTransform().SetPosition({3, 0, 4});
+    auto& grid = floor.AddComponent<BlockGrid>();
+    const int style = grid.StyleId({{{0, 0, 0}, {1, 1, 1}, {1, 0, 0, 1}}});
+    ASSERT_TRUE(grid.Set(0, 0, style));
+    ASSERT_TRUE(grid.Set(20, 0, style));
+    app.Tick();
+    const auto& meshes = renderer.LastFrame().meshes;
+    ASSERT_EQ(meshes.size(), 2u);
+    for (const auto& m : meshes) {
+        EXPECT_EQ(Vector3(m.world[3]), Vector3(3, 0, 4));
+        EXPECT_FALSE(m.mesh->indices.empty());
+    }
+    EXPECT_TRUE(renderer.LastFrame().draws.empty());
+
+    grid.SetEnabled(false);
+    app.Tick();
+    EXPECT_TRUE(renderer.LastFrame().meshes.empty());
 }
 
 TEST_F(RenderTest, MaterialMainTexReachesTheDrawAndClonesShareTheMaterial) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/platform/sdl/sdl_window.h"
+#include "engine/render/block_grid.h"
 #include "engine/render/camera.h"
 #include "tests/support/virtual_display.h"
 
@@ -269,12 +270,106 @@ void DrawUiFromTheAtlas() {
     DrawAndCheckGrid(renderer, s, 4, Solids(16, 8, 60));
 }
 
+// Pixels of the two shots that differ by more than rounding in any channel.
+int DifferingPixels(const Bitmap& a, const Bitmap& b) {
+    int differing = 0;
+    for (std::size_t i = 0; i + 3 < a.rgba.size(); i += 4) {
+        for (std::size_t k = 0; k < 3; ++k) {
+            if (std::abs(int{a.rgba[i + k]} - int{b.rgba[i + k]}) > 2) {
+                ++differing;
+                break;
+            }
+        }
+    }
+    return differing;
+}
+
+// Blocks drawn by a grid look as the same boxes drawn one cube each: from above at the game
+// camera's angle, close enough that the gaps between neighbours are pixels wide.
+void DrawBlocksAsTheirCubesLook() {
+    auto window = SdlWindow::Create({"gl blocks", 320, 240, false, false});
+    ASSERT_NE(window, nullptr);
+    GlRenderer renderer;
+    ASSERT_TRUE(renderer.Ok());
+    Camera camera;
+    camera.fieldOfView = 50.0f;
+    RenderFrame frame;
+    frame.screenSize = window->Size();
+    frame.hasCamera = true;
+    frame.view = glm::inverse(TRS({1.5f, 4.0f, -0.6f}, quat::Euler(65, 0, 0), vec3::One));
+    frame.projection = camera.ProjectionMatrix(frame.screenSize);
+    const Vector3 sun = quat::Euler(55, 35, 0) * Vector3{0, 0, 1};
+    frame.lights.push_back({true, {0, 0, 0}, sun, {1, 0.97f, 0.9f, 1}, 0.85f, 0.0f});
+    const Matrix4 ground = TRS({1.5f, 0, 1.5f}, quat::Euler(0, 0, 0), vec3::One);
+    const std::vector<std::pair<int, int>> cells = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {2, 2}};
+
+    // A body 0.98 across with a plate on top, as the arena's blocks; and plain unit blocks.
+    const Color body{0.72f, 0.45f, 0.22f, 1}, cap{0.85f, 0.6f, 0.32f, 1};
+    // Triangles: the ground's two and those of the faces that can be seen (the capped blocks'
+    // ten each, the unit blocks' 19 faces between them).
+    const struct {
+        const char* name;
+        BlockGrid::Style style;
+        long long triangles;
+    } cases[] = {
+        {"capped",
+         {{{0.01f, 0, 0.01f}, {0.99f, 1, 0.99f}, body},
+          {{0.108f, 0.98f, 0.108f}, {0.892f, 1.02f, 0.892f}, cap}},
+         2 + 5 * 20},
+        {"unit", {{{0, 0, 0}, {1, 1, 1}, body}}, 2 + 19 * 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderFrame cubes = frame;
+        cubes.draws.push_back({PrimitiveMesh::Plane, ground, {0.36f, 0.58f, 0.32f, 1}, 0, nullptr});
+        for (const auto& [x, z] : cells) {
+            for (const auto& box : c.style) {
+                const Vector3 centre = (box.min + box.max) * 0.5f + Vector3(x, 0, z);
+                cubes.draws.push_back({PrimitiveMesh::Cube,
+                                       TRS(centre, quat::Euler(0, 0, 0), box.max - box.min),
+                                       box.color, 0, nullptr});
+            }
+        }
+        renderer.Render(cubes);
+        Bitmap expected;
+        ASSERT_TRUE(renderer.ReadPixels(expected));
+
+        auto grid = std::make_unique<BlockGrid>();
+        const int style = grid->StyleId(c.style);
+        for (const auto& [x, z] : cells)
+            grid->Set(x, z, style);
+        RenderFrame built = frame;
+        built.draws.push_back(cubes.draws[0]);
+        for (const auto& mesh : grid->Meshes())
+            built.meshes.push_back({mesh, Matrix4(1.0f)});
+        renderer.Render(built);
+        Bitmap shot;
+        ASSERT_TRUE(renderer.ReadPixels(shot));
+        EXPECT_LE(DifferingPixels(expected, shot), 8);
+        EXPECT_EQ(renderer.LastStats().drawCalls, 2);  // the ground and one chunk
+        EXPECT_EQ(renderer.LastStats().triangles, c.triangles);
+
+        // Out of view the chunk is culled; once no one holds it, its upload is freed.
+        RenderFrame behind = built;
+        behind.meshes[0].world = TRS({0, 0, -50}, quat::Euler(0, 0, 0), vec3::One);
+        renderer.Render(behind);
+        EXPECT_EQ(renderer.LastStats().drawCalls, 1);
+        EXPECT_EQ(renderer.LastStats().culled, 1);
+        EXPECT_EQ(renderer.UploadedMeshes(), 1u);
+        grid.reset();
+        built = behind = {};
+        renderer.Render(frame);
+        EXPECT_EQ(renderer.UploadedMeshes(), 0u);
+    }
+}
+
 // The checks run in a child on a virtual X server with Mesa's software GL, so that the test
 // needs no display of its own.
 TEST(GlRendererTest, DrawsTexturedUiQuadsAndMeshesAndFreesDeadTextures) {
     if (std::getenv(kChildFlag)) {
         DrawTexturedUiAndMeshes();
         DrawUiFromTheAtlas();
+        DrawBlocksAsTheirCubesLook();
         return;
     }
     if (!VirtualDisplay::Available())

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "engine/scene/game_object.h"
 #include "game/world/entities/entity_dump.h"
+#include "game/world/map/map_data.h"
 #include "tests/game/world/entities/world_fixture.h"
 
 namespace {
@@ -14,6 +20,27 @@ protected:
     }
     static bool Hidden(const BlockEntity& block) {
         return !block.mesh->Enabled() && !block.boxCollider->Enabled();
+    }
+    static int EnabledRenderers(const BlockEntity& block) {
+        int enabled = 0;
+        for (const auto* r :
+             block.GetGameObject().GetComponentsInChildren<engine::MeshRenderer>(true)) {
+            enabled += r->Enabled() ? 1 : 0;
+        }
+        return enabled;
+    }
+    static bool DumpedVisible(std::uint64_t id) {
+        nlohmann::json item = {{"visible", true}};
+        EntityDump::Details(*Shown(id), item);
+        return item["visible"].get<bool>();
+    }
+    // The scene's map with its block grid, offered to the blocks once it has started.
+    engine::BlockGrid& AddMapGrid() {
+        engine::GameObject& map = host.Scene().CreateGameObject("Map");
+        engine::BlockGrid& grid = map.AddComponent<engine::BlockGrid>();
+        map.AddComponent<MapData>().Blocks = &grid;
+        host.Frames(1);
+        return grid;
     }
 };
 
@@ -65,6 +92,91 @@ TEST_F(BlockEntityTest, TheDumpShowsADestroyedBlockAsNotVisibleWithItsRecord) {
         EXPECT_EQ(item["visible"], visible) << id;
         EXPECT_EQ(item["server_id"], id);
         EXPECT_EQ(item["properties"]["State"], visible ? 0 : 1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BlockEntityTest, OnTheMapsGridAStandingBlockIsDrawnThereUntilItIsDestroyedOrLeaves) {
+    engine::BlockGrid& grid = AddMapGrid();
+    ASSERT_EQ(host.App().services().Get<engine::BlockGrid>(), &grid);
+    Send({Entered(Block(1, 1, 0))});
+    Settle();
+    BlockEntity* block = ShownAs<BlockEntity>(1);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->DrawnBy(), &grid);
+    EXPECT_GE(grid.At(4, 7), 0);
+    EXPECT_EQ(EnabledRenderers(*block), 0);
+    EXPECT_TRUE(block->boxCollider->Enabled());
+    EXPECT_TRUE(DumpedVisible(1));
+
+    // The crate's look: its body from the ground up and its plate on top, in their colours.
+    ASSERT_EQ(grid.Meshes().size(), 1u);
+    float low = 10.0f, high = -10.0f;
+    std::set<std::vector<float>> colours;
+    for (const auto& v : grid.Meshes()[0]->vertices) {
+        low = std::min(low, v.position.y);
+        high = std::max(high, v.position.y);
+        colours.insert({v.color.r, v.color.g, v.color.b});
+    }
+    EXPECT_NEAR(low, 0.0f, 1e-5f);
+    EXPECT_NEAR(high, 1.02f, 1e-5f);
+    EXPECT_EQ(colours, (std::set<std::vector<float>>{{0.72f, 0.45f, 0.22f}, {0.85f, 0.6f, 0.32f}}));
+
+    const struct {
+        const char* name;
+        std::uint32_t state;
+        bool standing;
+    } steps[] = {{"destroyed", 1, false}, {"put back", 0, true}, {"destroyed again", 1, false}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        StreamBuilder change;
+        change.Entry("State", "uint32").U32(step.state);
+        Sync(1, change, 1);
+        GameEntry::Event().Update();
+        EXPECT_EQ(grid.At(4, 7) >= 0, step.standing);
+        EXPECT_EQ(block->Standing(), step.standing);
+        EXPECT_EQ(block->boxCollider->Enabled(), step.standing);
+        EXPECT_EQ(DumpedVisible(1), step.standing);
+        EXPECT_EQ(EnabledRenderers(*block), 0);
+        EXPECT_EQ(MapBlockData::Current()->Find(4, 7)->State, static_cast<int>(step.state));
+    }
+
+    // Put back once more, then out of sight: the grid forgets it.
+    StreamBuilder standing;
+    standing.Entry("State", "uint32").U32(0);
+    Sync(1, standing, 1);
+    GameEntry::Event().Update();
+    ASSERT_GE(grid.At(4, 7), 0);
+    Send({Left(1)});
+    Settle();
+    EXPECT_EQ(grid.At(4, 7), -1);
+    EXPECT_TRUE(grid.Meshes().empty());
+}
+
+TEST_F(BlockEntityTest, ADestroyedBlockHidesAllOfItsBodyWithOrWithoutAGrid) {
+    for (bool withGrid : {false, true}) {
+        SCOPED_TRACE(withGrid ? "grid" : "own renderers");
+        if (withGrid) {
+            AddMapGrid();
+        }
+        const std::uint64_t id = withGrid ? 2 : 1;
+        Send({Entered(Block(id, 1, 0))});
+        Settle();
+        BlockEntity* block = ShownAs<BlockEntity>(id);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->DrawnBy() != nullptr, withGrid);
+        EXPECT_EQ(EnabledRenderers(*block), withGrid ? 0 : 2);  // body and plate
+        StreamBuilder destroyed;
+        destroyed.Entry("State", "uint32").U32(1);
+        Sync(id, destroyed, 1);
+        GameEntry::Event().Update();
+        EXPECT_EQ(EnabledRenderers(*block), 0);
+        EXPECT_FALSE(DumpedVisible(id));
+        Send({Left(id)});
+        Settle();
     }
 }
 
