@@ -405,23 +405,29 @@ void GlRenderer::DrawScene(const RenderFrame& frame) {
     const auto gridFor = [this](int slot) {
         return MeshOf(slot) == PrimitiveMesh::Plane ? gridCell : 0.0f;
     };
-    // Plain colour first, then the gridded planes, the textured and the translucent meshes.
-    plain_.Use(viewProj, lightDir, lightColor);
-    for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 1) {
-            DrawBuiltMeshes(frame, selector, eye);
-            surface_.Use(viewProj, lightDir, lightColor);
-            glUniform1f(surface_.gridCell, gridCell);
-        }
+    const auto drawOpaque = [&](bool gridded) {
         for (int m = 0; m < kSlotCount; ++m) {
-            if ((gridFor(m) > 0.0f) != (pass == 1))
+            if ((gridFor(m) > 0.0f) != gridded)
                 continue;
             SetCulling(m, false);
             DrawInstances(meshes_[m], opaque_[m]);
             SetCulling(m, true);
             DrawInstances(meshes_[m], mirrored_[m]);
         }
-    }
+    };
+    // The floor first: built meshes (blocks) near to far, then the gridded ground they partly
+    // hide. It goes to the rasteriser at once, which shades it on its own threads while this
+    // one sets up the rest (llvmpipe starts them only at a flush or the frame's end).
+    plain_.Use(viewProj, lightDir, lightColor);
+    DrawBuiltMeshes(frame, selector, eye);
+    surface_.Use(viewProj, lightDir, lightColor);
+    glUniform1f(surface_.gridCell, gridCell);
+    drawOpaque(true);
+    glFlush();
+    // Then the other plain-colour meshes, the textured and the translucent ones.
+    plain_.Use(viewProj, lightDir, lightColor);
+    drawOpaque(false);
+    surface_.Use(viewProj, lightDir, lightColor);
     // Runs of one texture and one mesh, each instanced; two-sided, as are translucent ones.
     glDisable(GL_CULL_FACE);
     std::stable_sort(textured.begin(), textured.end(), [](const Textured& a, const Textured& b) {
