@@ -1,8 +1,10 @@
 #include "engine/render/block_grid.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <limits>
+#include <tuple>
 #include <unordered_map>
 
 #include "engine/core/application.h"
@@ -46,28 +48,90 @@ struct VertexKeyHash {
     }
 };
 
+// Faces on one plane in one colour that meet along a whole edge are merged into one
+// rectangle before they are written: a flat floor of a chunk is a single quad.
 class MeshWriter {
 public:
     explicit MeshWriter(ColoredMesh& mesh) : mesh_(mesh) {}
 
-    // The face of `box` along `axis` on its `positive` side, front-facing from outside.
-    void Face(const BlockGrid::Box& box, int axis, bool positive) {
-        const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+    // The face of `box` along `axis` on its `positive` side.
+    void Face(BlockGrid::Box box, int axis, bool positive) {
+        if (positive)
+            box.min[axis] = box.max[axis];
+        else
+            box.max[axis] = box.min[axis];
+        faces_.push_back({box, axis, positive});
+    }
+
+    void Finish() {
+        Merge(1);
+        Merge(2);
+        for (const Pending& f : faces_)
+            Write(f);
+        Bound();
+    }
+
+private:
+    struct Pending {
+        BlockGrid::Box rect;  // flat along `axis`
+        int axis;
+        bool positive;
+    };
+
+    // Merges faces that follow each other along the axis `step` after their own.
+    void Merge(int step) {
+        const auto key = [step](const Pending& f) {
+            const int along = (f.axis + step) % 3, across = (f.axis + 3 - step) % 3;
+            const Color& c = f.rect.color;
+            return std::tuple{f.axis,
+                              f.positive,
+                              f.rect.min[f.axis],
+                              c.r,
+                              c.g,
+                              c.b,
+                              c.a,
+                              f.rect.min[across],
+                              f.rect.max[across],
+                              f.rect.min[along]};
+        };
+        std::sort(faces_.begin(), faces_.end(),
+                  [&](const Pending& a, const Pending& b) { return key(a) < key(b); });
+        std::vector<Pending> merged;
+        for (const Pending& f : faces_) {
+            if (!merged.empty()) {
+                Pending& last = merged.back();
+                const int along = (f.axis + step) % 3;
+                auto lastKey = key(last), faceKey = key(f);
+                std::get<9>(lastKey) = std::get<9>(faceKey);
+                if (lastKey == faceKey &&
+                    std::abs(last.rect.max[along] - f.rect.min[along]) <= kEpsilon) {
+                    last.rect.max[along] = f.rect.max[along];
+                    continue;
+                }
+            }
+            merged.push_back(f);
+        }
+        faces_ = std::move(merged);
+    }
+
+    // Front-facing from outside.
+    void Write(const Pending& f) {
+        const int u = (f.axis + 1) % 3, v = (f.axis + 2) % 3;
         Vector3 normal{0.0f};
-        normal[axis] = positive ? 1.0f : -1.0f;
+        normal[f.axis] = f.positive ? 1.0f : -1.0f;
         std::array<Vector3, 4> corners;
         for (int i = 0; i < 4; ++i) {
-            corners[i][axis] = positive ? box.max[axis] : box.min[axis];
-            corners[i][u] = i == 1 || i == 2 ? box.max[u] : box.min[u];
-            corners[i][v] = i >= 2 ? box.max[v] : box.min[v];
+            corners[i][f.axis] = f.rect.min[f.axis];
+            corners[i][u] = i == 1 || i == 2 ? f.rect.max[u] : f.rect.min[u];
+            corners[i][v] = i >= 2 ? f.rect.max[v] : f.rect.min[v];
         }
         // Corners 0-1-2-3 turn about +axis; the outside of a positive face sees them the other
         // way round.
-        if (positive)
+        if (f.positive)
             std::swap(corners[1], corners[3]);
         std::array<std::uint32_t, 4> ids;
         for (int i = 0; i < 4; ++i)
-            ids[i] = Add({corners[i], normal, box.color});
+            ids[i] = Add({corners[i], normal, f.rect.color});
         mesh_.indices.insert(mesh_.indices.end(), {ids[0], ids[1], ids[2], ids[0], ids[2], ids[3]});
     }
 
@@ -97,6 +161,7 @@ private:
 
     ColoredMesh& mesh_;
     std::unordered_map<VertexKey, std::uint32_t, VertexKeyHash> ids_;
+    std::vector<Pending> faces_;
 };
 
 BlockGrid::Box Shifted(BlockGrid::Box box, Vector3 by) {
@@ -225,7 +290,7 @@ std::shared_ptr<const ColoredMesh> BlockGrid::Build(ChunkKey key) const {
             }
         }
     }
-    writer.Bound();
+    writer.Finish();
     return mesh;
 }
 

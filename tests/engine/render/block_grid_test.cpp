@@ -31,8 +31,31 @@ struct FaceArea {
 };
 using Faces = std::map<std::string, FaceArea>;
 
-// Every triangle of every chunk, gathered into the faces they lie on. Each triangle's winding
-// must face out along its vertices' normal, as the renderer's back-face culling expects.
+// The part of a convex polygon on one side of the plane coordinate[k] = bound.
+std::vector<Vector3> Clip(const std::vector<Vector3>& polygon, int k, float bound, bool above) {
+    std::vector<Vector3> out;
+    const auto inside = [&](const Vector3& p) { return above ? p[k] >= bound : p[k] <= bound; };
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const Vector3& a = polygon[i];
+        const Vector3& b = polygon[(i + 1) % polygon.size()];
+        if (inside(a))
+            out.push_back(a);
+        if (inside(a) != inside(b))
+            out.push_back(a + (b - a) * ((bound - a[k]) / (b[k] - a[k])));
+    }
+    return out;
+}
+
+float Area(const std::vector<Vector3>& polygon) {
+    Vector3 sum{0.0f};
+    for (std::size_t i = 1; i + 1 < polygon.size(); ++i)
+        sum += glm::cross(polygon[i] - polygon[0], polygon[i + 1] - polygon[0]);
+    return glm::length(sum) * 0.5f;
+}
+
+// Every triangle of every chunk, cut along the cells and gathered into the faces of the cells
+// they cover. Each triangle's winding must face out along its vertices' normal, as the
+// renderer's back-face culling expects.
 Faces FacesOf(BlockGrid& grid) {
     Faces faces;
     for (const auto& mesh : grid.Meshes()) {
@@ -40,21 +63,38 @@ Faces FacesOf(BlockGrid& grid) {
             const auto& a = mesh->vertices[mesh->indices[i]];
             const auto& b = mesh->vertices[mesh->indices[i + 1]];
             const auto& c = mesh->vertices[mesh->indices[i + 2]];
-            const Vector3 cross = glm::cross(b.position - a.position, c.position - a.position);
-            const Vector3 outward = -glm::normalize(cross);
+            const Vector3 outward =
+                -glm::normalize(glm::cross(b.position - a.position, c.position - a.position));
             EXPECT_NEAR(glm::distance(outward, a.normal), 0.0f, 1e-4f);
             int axis = 0;
             for (int k = 1; k < 3; ++k) {
                 if (std::abs(outward[k]) > std::abs(outward[axis]))
                     axis = k;
             }
-            const Vector3 inside = (a.position + b.position + c.position) / 3.0f - outward * 0.005f;
-            const std::string key =
-                fmt::format("{},{} {}{}@{:.2f}", static_cast<int>(std::floor(inside.x)),
-                            static_cast<int>(std::floor(inside.z)), outward[axis] > 0 ? '+' : '-',
-                            "xyz"[axis], a.position[axis]);
-            faces[key].area += glm::length(cross) * 0.5f;
-            faces[key].color = a.color;
+            // Just inside the block, so that a side on a cell border falls in its own cell.
+            const std::vector<Vector3> triangle = {a.position - outward * 0.005f,
+                                                   b.position - outward * 0.005f,
+                                                   c.position - outward * 0.005f};
+            const Vector3 lo = glm::min(triangle[0], glm::min(triangle[1], triangle[2]));
+            const Vector3 hi = glm::max(triangle[0], glm::max(triangle[1], triangle[2]));
+            for (int x = static_cast<int>(std::floor(lo.x));
+                 x <= static_cast<int>(std::floor(hi.x)); ++x) {
+                for (int z = static_cast<int>(std::floor(lo.z));
+                     z <= static_cast<int>(std::floor(hi.z)); ++z) {
+                    auto part = Clip(triangle, 0, static_cast<float>(x), true);
+                    part = Clip(part, 0, static_cast<float>(x + 1), false);
+                    part = Clip(part, 2, static_cast<float>(z), true);
+                    part = Clip(part, 2, static_cast<float>(z + 1), false);
+                    const float area = Area(part);
+                    if (area < 1e-6f)
+                        continue;
+                    const std::string key =
+                        fmt::format("{},{} {}{}@{:.2f}", x, z, outward[axis] > 0 ? '+' : '-',
+                                    "xyz"[axis], a.position[axis]);
+                    faces[key].area += area;
+                    faces[key].color = a.color;
+                }
+            }
         }
     }
     return faces;
@@ -140,7 +180,7 @@ TEST(BlockGridTest, BoxesWithAGapKeepTheirSidesAndHideWhatIsInsideAnother) {
     EXPECT_TRUE(pair.count("1,0 -x@1.01"));
 }
 
-TEST(BlockGridTest, MeetingFacesShareTheirVertices) {
+TEST(BlockGridTest, MeetingFacesMergeAndShareTheirVertices) {
     BlockGrid grid = Filled({{0, 0}, {1, 0}, {0, 1}, {1, 1}});
     ASSERT_EQ(grid.Meshes().size(), 1u);
     const ColoredMesh& mesh = *grid.Meshes()[0];
@@ -152,7 +192,9 @@ TEST(BlockGridTest, MeetingFacesShareTheirVertices) {
         tops += v.normal.y > 0.5f ? 1 : 0;
     }
     EXPECT_EQ(distinct.size(), mesh.vertices.size());
-    EXPECT_EQ(tops, 9);  // a 3 x 3 lattice of corners under four top faces
+    // The four tops are one quad, each side of the square another, meeting at their corners.
+    EXPECT_EQ(tops, 4);
+    EXPECT_EQ(mesh.indices.size(), 5u * 6u);
     // The bounds hold the blocks.
     EXPECT_NEAR(glm::distance(mesh.centre, Vector3(1, 0.5f, 1)), 0.0f, 1e-5f);
     EXPECT_NEAR(mesh.radius, std::sqrt(9.0f) / 2.0f, 1e-5f);

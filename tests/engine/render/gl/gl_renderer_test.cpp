@@ -305,8 +305,8 @@ void DrawBlocksAsTheirCubesLook() {
 
     // A body 0.98 across with a plate on top, as the arena's blocks; and plain unit blocks.
     const Color body{0.72f, 0.45f, 0.22f, 1}, cap{0.85f, 0.6f, 0.32f, 1};
-    // Triangles: the ground's two and those of the faces that can be seen (the capped blocks'
-    // ten each, the unit blocks' 19 faces between them).
+    // Triangles: the ground's two and those of the faces that can be seen: the capped blocks'
+    // ten each; the unit blocks' 19 faces, merged where they meet into three tops and ten sides.
     const struct {
         const char* name;
         BlockGrid::Style style;
@@ -316,7 +316,7 @@ void DrawBlocksAsTheirCubesLook() {
          {{{0.01f, 0, 0.01f}, {0.99f, 1, 0.99f}, body},
           {{0.108f, 0.98f, 0.108f}, {0.892f, 1.02f, 0.892f}, cap}},
          2 + 5 * 20},
-        {"unit", {{{0, 0, 0}, {1, 1, 1}, body}}, 2 + 19 * 2},
+        {"unit", {{{0, 0, 0}, {1, 1, 1}, body}}, 2 + 13 * 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
