@@ -25,7 +25,7 @@ layout(location = 2) in mat4 aWorld;
 layout(location = 6) in vec4 aColor;
 uniform mat4 uViewProj;
 out vec3 vNormal;
-out vec4 vColor;
+flat out vec4 vColor;  // one colour per triangle: no interpolation per pixel
 #ifdef SURFACE
 layout(location = 7) in vec2 aUv;
 out vec3 vWorld;
@@ -44,7 +44,7 @@ void main() {
 
 constexpr const char* kMeshFragment = R"(
 in vec3 vNormal;
-in vec4 vColor;
+flat in vec4 vColor;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
