@@ -195,11 +195,11 @@ bool BlockGrid::Set(int x, int z, int style) {
     if (style < 0 || style >= static_cast<int>(styles_.size()))
         return false;
     Chunk& chunk = chunks_[KeyOf(x, z)];
-    std::int16_t& cell = chunk.cells[IndexOf(x, z)];
+    int& cell = chunk.cells[IndexOf(x, z)];
     if (cell == style)
         return true;
     chunk.standing += cell < 0 ? 1 : 0;
-    cell = static_cast<std::int16_t>(style);
+    cell = style;
     MarkDirty(x, z);
     return true;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <map>
 #include <memory>
 #include <utility>
@@ -14,7 +13,7 @@ namespace engine {
 
 // Blocks standing on the ground of a grid of unit cells, drawn as one merged mesh per chunk of
 // cells with only the faces that can be seen: a face against the ground, inside a box of its own
-// cell or against one of the neighbouring cell across it is left out. Cell (x, z) covers
+// cell or against a box of the neighbouring cell across it is left out. Cell (x, z) covers
 // [x, x + 1) x [z, z + 1) of the object's space, the ground is y = 0 and solid below. A chunk's
 // mesh is rebuilt when it is next asked for after one of its cells (or a neighbour) changed.
 class BlockGrid final : public Cloneable<BlockGrid> {
@@ -44,7 +43,7 @@ public:
 
 private:
     struct Chunk {
-        std::vector<std::int16_t> cells = std::vector<std::int16_t>(kChunkCells * kChunkCells, -1);
+        std::vector<int> cells = std::vector<int>(kChunkCells * kChunkCells, -1);
         int standing = 0;
         bool dirty = true;
         std::shared_ptr<const ColoredMesh> mesh;
