@@ -20,6 +20,7 @@
 #include "server/server.h"
 #include "tests/server/test_client.h"
 #include "tests/server/wire_reader.h"
+#include "tests/support/process_temp.h"
 
 // A real server on free loopback ports, and players that join it as the client does.
 namespace loopback {
@@ -141,8 +142,7 @@ inline void WalkTo(TestClient& client, float& x, float& z, float toX, float toZ)
 inline std::filesystem::path OpenMapAssets() {
     struct ProcessFolder {
         const pid_t owner = ::getpid();
-        const std::filesystem::path path =
-            std::filesystem::path(testing::TempDir()) / ("open_map-" + std::to_string(owner));
+        const std::filesystem::path path = ProcessTempPath("open_map");
         ~ProcessFolder() {
             std::error_code ignored;
             if (::getpid() == owner)

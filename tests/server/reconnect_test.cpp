@@ -17,6 +17,7 @@
 #include "ptm/lobby.pb.h"
 #include "tests/server/loopback.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/process_temp.h"
 
 extern char** environ;
 
@@ -319,7 +320,7 @@ private:
 };
 
 TEST(ServerRestart, AKilledServerKeepsNameAndScoreOnTheSameDatabase) {
-    const std::string db = testing::TempDir() + "reconnect_restart.db";
+    const std::string db = ProcessTempPath("reconnect_restart.db");
     for (const char* suffix : {"", "-wal", "-shm", ".out"}) {
         std::remove((db + suffix).c_str());
     }

@@ -15,6 +15,7 @@
 #include "tests/server/loopback.h"
 #include "tests/server/test_client.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/process_temp.h"
 
 namespace {
 
@@ -231,7 +232,7 @@ TEST(ServerLoopback, HttpAnswersStatusAndRefusesBadLogins) {
 }
 
 TEST(ServerLoopback, ANameIsFoundAgainAfterARestartOnTheSameDatabase) {
-    const std::string path = testing::TempDir() + "server_restart.db";
+    const std::string path = ProcessTempPath("server_restart.db");
     for (const char* suffix : {"", "-wal", "-shm"}) {
         std::remove((path + suffix).c_str());
     }

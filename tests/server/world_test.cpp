@@ -16,6 +16,7 @@
 #include "tests/server/open_world_fixture.h"
 #include "tests/support/case_table.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/process_temp.h"
 
 namespace {
 
@@ -325,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, VersionCheck,
 // --- persistence ------------------------------------------------------------------------------
 
 TEST(WorldPersistence, NameAndRoleSurviveARestartOnTheSameFile) {
-    const std::string path = testing::TempDir() + "world_persistence.db";
+    const std::string path = ProcessTempPath("world_persistence.db");
     std::remove(path.c_str());
     MapCfgReader maps;
     RoleCfgReader roles;
