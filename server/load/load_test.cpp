@@ -55,6 +55,8 @@ struct ThreadStats {
     std::uint64_t rankRequests = 0;
     std::uint64_t bombs = 0;
     std::vector<double> rankMs;
+    // How late the clients' rank timers fired: a busy client thread delays its reading too.
+    std::vector<double> lagMs;
     int entered = 0;
     int closedByServer = 0;
 };
@@ -342,6 +344,8 @@ private:
             if (error || self->stopping_) {
                 return;
             }
+            self->stats_.lagMs.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - at).count());
             // Bounded: a server that stops answering does not grow the queue past a few.
             if (self->rankSent_.size() < 8) {
                 self->rankSent_.push_back(Clock::now());
@@ -419,8 +423,9 @@ std::string LoadTest::Report::Text() const {
         static_cast<double>(bytesIn) * perSecond / 1e3 / std::max(1, clients),
         static_cast<double>(messagesOut) * perSecond, bombs, rankRequests, rankReplies, rankP50Ms,
         rankP99Ms, rankMaxMs);
-    text += fmt::format("\nload clients: CPU {:.2f} core; machine load average {:.1f}",
-                        clientCpuSeconds * perSecond, loadAverage);
+    text += fmt::format(
+        "\nload clients: CPU {:.2f} core, timers late p99 {:.2f} ms; machine load average {:.1f}",
+        clientCpuSeconds * perSecond, clientLagP99Ms, loadAverage);
     if (serverMeasured) {
         text += fmt::format(
             "\nserver: CPU {:.2f} core (user {:.1f} s, system {:.1f} s), waited {:.1f} s for a "
@@ -433,9 +438,9 @@ std::string LoadTest::Report::Text() const {
 
 std::string LoadTest::Report::Table(const std::vector<Report>& reports) {
     std::string text = fmt::format(
-        "{:>7} {:>7} {:>5} {:>5} {:>6} {:>5} {:>7} {:>7} {:>7} {:>6} {:>6} {:>6} {:>5}\n",
+        "{:>7} {:>7} {:>5} {:>5} {:>6} {:>5} {:>7} {:>7} {:>7} {:>6} {:>6} {:>6} {:>6} {:>5}\n",
         "clients", "entered", "core", "user", "system", "wait", "peak MB", "msg/s", "KB/s/cl",
-        "p50 ms", "p99 ms", "max ms", "load");
+        "p50 ms", "p99 ms", "max ms", "lag ms", "load");
     for (const Report& r : reports) {
         const double perSecond = r.seconds > 0 ? 1.0 / r.seconds : 0;
         const auto server = [&](double value, int precision) {
@@ -443,14 +448,13 @@ std::string LoadTest::Report::Table(const std::vector<Report>& reports) {
         };
         text += fmt::format(
             "{:>7} {:>7} {:>5} {:>5} {:>6} {:>5} {:>7} {:>7.0f} {:>7.1f} {:>6.2f} {:>6.2f} "
-            "{:>6.2f} "
-            "{:>5.1f}\n",
+            "{:>6.2f} {:>6.2f} {:>5.1f}\n",
             r.clients, r.entered, server(r.ServerCores(), 2), server(r.serverUserSeconds, 1),
             server(r.serverSystemSeconds, 1), server(r.serverWaitSeconds, 1),
             server(static_cast<double>(r.serverPeakRssKb) / 1024.0, 1),
             static_cast<double>(r.messagesIn) * perSecond,
             static_cast<double>(r.bytesIn) * perSecond / 1e3 / std::max(1, r.clients), r.rankP50Ms,
-            r.rankP99Ms, r.rankMaxMs, r.loadAverage);
+            r.rankP99Ms, r.rankMaxMs, r.clientLagP99Ms, r.loadAverage);
     }
     return text;
 }
@@ -579,6 +583,7 @@ bool LoadTest::Drive(Report& report) {
         spdlog::warn("load test: cannot read the usage of server process {}", options_.serverPid);
     }
     std::vector<double> rank;
+    std::vector<double> lag;
     for (const ThreadStats& s : stats) {
         report.entered += s.entered;
         report.closedByServer += s.closedByServer;
@@ -588,7 +593,9 @@ bool LoadTest::Drive(Report& report) {
         report.rankRequests += s.rankRequests;
         report.bombs += s.bombs;
         rank.insert(rank.end(), s.rankMs.begin(), s.rankMs.end());
+        lag.insert(lag.end(), s.lagMs.begin(), s.lagMs.end());
     }
+    report.clientLagP99Ms = Percentile(lag, 99);
     report.rankReplies = rank.size();
     report.rankP50Ms = Percentile(rank, 50);
     report.rankP99Ms = Percentile(rank, 99);

@@ -24,6 +24,9 @@ public:
         double rankP50Ms = 0;
         double rankP99Ms = 0;
         double rankMaxMs = 0;
+        // How late the load clients' own timers fired, p99: when it nears the round trip, the
+        // load threads, not the server, hold the replies.
+        double clientLagP99Ms = 0;
         // The server's own figures over the run, when a server process was measured.
         bool serverMeasured = false;
         double serverUserSeconds = 0;
