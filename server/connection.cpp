@@ -8,11 +8,10 @@
 #include "game/network/packet_codec.h"
 
 Connection::Connection(asio::ip::tcp::socket socket, World& world, const MsgDef& registry,
-                       FlushQueue& flushQueue, OutputBudget& budget, Hooks hooks)
+                       OutputBudget& budget, Hooks hooks)
     : socket_(std::move(socket)),
       world_(world),
       registry_(registry),
-      flushQueue_(flushQueue),
       budget_(budget),
       hooks_(std::move(hooks)),
       openedAt_(Clock::now()),
@@ -41,10 +40,7 @@ void Connection::SendFrame(std::span<const std::uint8_t> frame) {
     pending_.insert(pending_.end(), frame.begin(), frame.end());
     budget_.Add(frame.size());
     charged_ += frame.size();
-    if (replying_ && !flushQueued_) {
-        flushQueued_ = true;
-        flushQueue_.Add(shared_from_this());
-    }
+    replyOwed_ = replyOwed_ || replying_;
     if (budget_.Over()) {
         hooks_.onOverBudget();
     }
@@ -132,13 +128,19 @@ void Connection::OnRead(std::size_t bytes) {
         world_.OnPacket(session_, *decoded.packet, now);
         replying_ = false;
     }
-    if (!closing_) {
-        Read();
+    if (closing_) {
+        return;
     }
+    // Replies leave now: the loop may turn to a tick next, whose work and writes take
+    // milliseconds at a thousand clients.
+    if (replyOwed_) {
+        Flush();
+    }
+    Read();
 }
 
 void Connection::Flush() {
-    flushQueued_ = false;
+    replyOwed_ = false;
     if (writeInFlight_) {
         flushWanted_ = true;
         return;

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "game/network/frame_reader.h"
-#include "server/flush_queue.h"
 #include "server/output_budget.h"
 #include "server/player_link.h"
 #include "server/world.h"
@@ -20,8 +19,9 @@ class MsgDef;
 
 // One client's TCP connection on the game thread: splits and decodes its frames for the
 // world, and writes what the world sends through a bounded queue. What the world sends while
-// it handles this client's own request (a reply) leaves in the flush queue's next round;
-// everything else waits for the tick's end, so a client costs one write per tick.
+// it handles this client's own requests (replies) leaves as soon as the bytes read are
+// handled, before the loop turns to anything else; everything else waits for the tick's end,
+// so a client costs one write per tick.
 class Connection final : public IPlayerLink, public std::enable_shared_from_this<Connection> {
 public:
     using Clock = std::chrono::steady_clock;
@@ -41,7 +41,7 @@ public:
     };
 
     Connection(asio::ip::tcp::socket socket, World& world, const MsgDef& registry,
-               FlushQueue& flushQueue, OutputBudget& budget, Hooks hooks);
+               OutputBudget& budget, Hooks hooks);
 
     void Start();
     void SendFrame(std::span<const std::uint8_t> frame) override;
@@ -50,7 +50,7 @@ public:
     void Reject();
 
     // Writes what is queued now, or as soon as the write under way completes; the tick's end
-    // and the flush queue call it.
+    // calls it.
     void Flush();
     // Writes handed to the socket so far.
     std::uint64_t Writes() const { return writes_; }
@@ -75,7 +75,6 @@ private:
     asio::ip::tcp::socket socket_;
     World& world_;
     const MsgDef& registry_;
-    FlushQueue& flushQueue_;
     OutputBudget& budget_;
     Hooks hooks_;
     World::SessionId session_ = 0;
@@ -91,7 +90,8 @@ private:
     bool writeInFlight_ = false;
     // A flush came while a write was under way: its completion writes the rest.
     bool flushWanted_ = false;
-    bool flushQueued_ = false;
+    // What is queued includes a reply.
+    bool replyOwed_ = false;
     // The world is handling this client's request: what it sends is a reply.
     bool replying_ = false;
     bool closing_ = false;

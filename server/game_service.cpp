@@ -18,7 +18,6 @@ GameService::GameService(asio::io_context& io, World& world, const MsgDef& regis
       acceptor_(io),
       timer_(io),
       acceptPause_(io),
-      flushQueue_(io),
       output_(limits.maxQueuedBytes),
       rejections_(kRejectionLogInterval, [](const std::string& cause, std::uint64_t count) {
           spdlog::warn("game service: {} connection(s) closed: {}", count, cause);
@@ -62,7 +61,6 @@ void GameService::Stop() {
     acceptor_.close(ignored);
     timer_.cancel();
     acceptPause_.cancel();
-    flushQueue_.Cancel();
     toFlush_.clear();
     for (const std::shared_ptr<Connection>& connection : connections_) {
         connection->Close("server stopping");
@@ -131,8 +129,8 @@ void GameService::Admit(asio::ip::tcp::socket socket) {
             std::erase_if(connections_, [&closed](const auto& c) { return c.get() == &closed; });
         },
         [this] { ShedOutput(); }, [this] { trimWanted_ = true; }};
-    auto connection = std::make_shared<Connection>(std::move(socket), world_, registry_,
-                                                   flushQueue_, output_, std::move(hooks));
+    auto connection = std::make_shared<Connection>(std::move(socket), world_, registry_, output_,
+                                                   std::move(hooks));
     connections_.insert(connection);
     connection->Start();
 }

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "server/connection.h"
-#include "server/flush_queue.h"
 #include "server/game_limits.h"
 #include "server/log_throttle.h"
 #include "server/output_budget.h"
@@ -58,7 +57,6 @@ private:
     asio::steady_timer acceptPause_;
     std::chrono::steady_clock::time_point nextTick_;
     std::chrono::steady_clock::time_point nextSummary_;
-    FlushQueue flushQueue_;
     OutputBudget output_;
     std::unordered_set<std::shared_ptr<Connection>> connections_;
     // The round of writes under way: the connections still to be written, the next one at

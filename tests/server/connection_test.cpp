@@ -33,7 +33,7 @@ protected:
         p.socket->connect(acceptor_.local_endpoint());
         Connection::Hooks hooks{[](Connection&) {}, [] {}, [] {}};
         p.connection = std::make_shared<Connection>(acceptor_.accept(), *world_, Registry(),
-                                                    flushQueue_, budget_, std::move(hooks));
+                                                    budget_, std::move(hooks));
         p.connection->Start();
         return p;
     }
@@ -99,7 +99,6 @@ protected:
 
     asio::io_context io_;
     asio::ip::tcp::acceptor acceptor_;
-    FlushQueue flushQueue_{io_};
     OutputBudget budget_{std::size_t{64} * 1024 * 1024};
     std::deque<Peer> peers_;
 };
