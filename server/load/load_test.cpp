@@ -1,7 +1,10 @@
 #include "server/load/load_test.h"
 
 #include <httplib.h>
+#include <linux/errqueue.h>
+#include <linux/net_tstamp.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
@@ -55,6 +58,9 @@ struct ThreadStats {
     std::uint64_t rankRequests = 0;
     std::uint64_t bombs = 0;
     std::vector<double> rankMs;
+    // The same round trips up to the kernel's receipt of the reply: without the time the
+    // reply waited for this thread to read it.
+    std::vector<double> rankArrivalMs;
     // How late the clients' rank timers fired: a busy client thread delays its reading too.
     std::vector<double> lagMs;
     int entered = 0;
@@ -96,6 +102,11 @@ public:
                 return;
             }
             self->socket_.set_option(asio::ip::tcp::no_delay(true), error);
+            const int stamping = SOF_TIMESTAMPING_RX_SOFTWARE | SOF_TIMESTAMPING_SOFTWARE;
+            if (setsockopt(self->socket_.native_handle(), SOL_SOCKET, SO_TIMESTAMPING, &stamping,
+                           sizeof stamping) != 0) {
+                spdlog::warn("load client {}: no receive timestamps", self->index_);
+            }
             ptm::ClientVertifyReq verify;
             verify.set_uid(self->login_.uid);
             verify.set_token(self->login_.token);
@@ -130,6 +141,12 @@ private:
         inFlight_.swap(pending_);
         pending_.clear();
         writing_ = true;
+        // A request that waited for the write before it is timed from its own write: the
+        // wait was this thread's, not the server's.
+        if (rankUnsent_) {
+            rankUnsent_ = false;
+            rankSent_.back() = {Clock::now(), std::chrono::system_clock::now()};
+        }
         asio::async_write(socket_, asio::buffer(inFlight_),
                           [self = shared_from_this()](asio::error_code error, std::size_t) {
                               self->writing_ = false;
@@ -141,19 +158,51 @@ private:
     }
 
     void Read() {
-        socket_.async_read_some(asio::buffer(buffer_),
-                                [self = shared_from_this()](asio::error_code error, std::size_t n) {
-                                    if (self->stopping_) {
-                                        return;
-                                    }
-                                    if (error) {
-                                        ++self->stats_.closedByServer;
-                                        self->Stop();
-                                        return;
-                                    }
-                                    self->OnBytes(n);
-                                    self->Read();
-                                });
+        socket_.async_wait(asio::socket_base::wait_read,
+                           [self = shared_from_this()](asio::error_code error) {
+                               if (self->stopping_) {
+                                   return;
+                               }
+                               if (error || !self->ReadAvailable()) {
+                                   ++self->stats_.closedByServer;
+                                   self->Stop();
+                                   return;
+                               }
+                               self->Read();
+                           });
+    }
+
+    // Reads what the socket holds, with the kernel's time of receipt; false when the server
+    // closed the connection.
+    bool ReadAvailable() {
+        for (;;) {
+            iovec data{buffer_.data(), buffer_.size()};
+            std::array<char, CMSG_SPACE(sizeof(scm_timestamping))> control{};
+            msghdr message{};
+            message.msg_iov = &data;
+            message.msg_iovlen = 1;
+            message.msg_control = control.data();
+            message.msg_controllen = control.size();
+            const ssize_t n = ::recvmsg(socket_.native_handle(), &message, MSG_DONTWAIT);
+            if (n < 0) {
+                return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+            }
+            if (n == 0) {
+                return false;
+            }
+            receivedAt_ = std::chrono::system_clock::now();
+            for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+                if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SO_TIMESTAMPING) {
+                    scm_timestamping stamps{};
+                    std::memcpy(&stamps, CMSG_DATA(c), sizeof stamps);
+                    receivedAt_ = std::chrono::system_clock::time_point(
+                        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                            std::chrono::seconds(stamps.ts[0].tv_sec) +
+                            std::chrono::nanoseconds(stamps.ts[0].tv_nsec)));
+                }
+            }
+            OnBytes(static_cast<std::size_t>(n));
+        }
     }
 
     void OnBytes(std::size_t n) {
@@ -248,9 +297,12 @@ private:
             }
             case ptm::Cmd_RankBoardResp:
                 if (!rankSent_.empty()) {
-                    stats_.rankMs.push_back(
-                        std::chrono::duration<double, std::milli>(Clock::now() - rankSent_.front())
-                            .count());
+                    stats_.rankMs.push_back(std::chrono::duration<double, std::milli>(
+                                                Clock::now() - rankSent_.front().steady)
+                                                .count());
+                    stats_.rankArrivalMs.push_back(std::chrono::duration<double, std::milli>(
+                                                       receivedAt_ - rankSent_.front().wall)
+                                                       .count());
                     rankSent_.pop_front();
                 }
                 break;
@@ -348,7 +400,8 @@ private:
                 std::chrono::duration<double, std::milli>(Clock::now() - at).count());
             // Bounded: a server that stops answering does not grow the queue past a few.
             if (self->rankSent_.size() < 8) {
-                self->rankSent_.push_back(Clock::now());
+                self->rankSent_.push_back({Clock::now(), std::chrono::system_clock::now()});
+                self->rankUnsent_ = true;
                 ++self->stats_.rankRequests;
                 self->Send(ptm::Cmd_RankBoardReq, ptm::RankBoardReq());
             }
@@ -371,7 +424,15 @@ private:
     bool writing_ = false;
     bool stopping_ = false;
     bool entering_ = false;
-    std::deque<Clock::time_point> rankSent_;
+    // The kernel stamps receipt by the wall clock.
+    struct Sent {
+        Clock::time_point steady;
+        std::chrono::system_clock::time_point wall;
+    };
+    std::deque<Sent> rankSent_;
+    // The last rank request waits in pending_ for a write.
+    bool rankUnsent_ = false;
+    std::chrono::system_clock::time_point receivedAt_;
     float speed_ = 3.0f;
     std::uint64_t entityId_ = 0;
     std::uint32_t state_ = 0;
@@ -417,12 +478,13 @@ std::string LoadTest::Report::Text() const {
         "clients {} (entered {}, closed by the server {}) over {:.1f} s\n"
         "server out: {:.0f} messages/s, {:.2f} MB/s, {:.1f} KB per client per second\n"
         "messages to the server {:.0f}/s, bombs dropped {}\n"
-        "rank board: {} asked, {} answered, round trip p50 {:.2f} ms, p99 {:.2f} ms, max {:.2f} ms",
+        "rank board: {} asked, {} answered, round trip p50 {:.2f} ms, p99 {:.2f} ms, max {:.2f} ms "
+        "(p99 {:.2f} ms up to the kernel's receipt)",
         clients, entered, closedByServer, seconds, static_cast<double>(messagesIn) * perSecond,
         static_cast<double>(bytesIn) * perSecond / 1e6,
         static_cast<double>(bytesIn) * perSecond / 1e3 / std::max(1, clients),
         static_cast<double>(messagesOut) * perSecond, bombs, rankRequests, rankReplies, rankP50Ms,
-        rankP99Ms, rankMaxMs);
+        rankP99Ms, rankMaxMs, rankArrivalP99Ms);
     text += fmt::format(
         "\nload clients: CPU {:.2f} core, timers late p99 {:.2f} ms; machine load average {:.1f}",
         clientCpuSeconds * perSecond, clientLagP99Ms, loadAverage);
@@ -438,9 +500,10 @@ std::string LoadTest::Report::Text() const {
 
 std::string LoadTest::Report::Table(const std::vector<Report>& reports) {
     std::string text = fmt::format(
-        "{:>7} {:>7} {:>5} {:>5} {:>6} {:>5} {:>7} {:>7} {:>7} {:>6} {:>6} {:>6} {:>6} {:>5}\n",
+        "{:>7} {:>7} {:>5} {:>5} {:>6} {:>5} {:>7} {:>7} {:>7} {:>6} {:>6} {:>6} {:>7} {:>6} "
+        "{:>5}\n",
         "clients", "entered", "core", "user", "system", "wait", "peak MB", "msg/s", "KB/s/cl",
-        "p50 ms", "p99 ms", "max ms", "lag ms", "load");
+        "p50 ms", "p99 ms", "max ms", "p99 rcv", "lag ms", "load");
     for (const Report& r : reports) {
         const double perSecond = r.seconds > 0 ? 1.0 / r.seconds : 0;
         const auto server = [&](double value, int precision) {
@@ -448,13 +511,13 @@ std::string LoadTest::Report::Table(const std::vector<Report>& reports) {
         };
         text += fmt::format(
             "{:>7} {:>7} {:>5} {:>5} {:>6} {:>5} {:>7} {:>7.0f} {:>7.1f} {:>6.2f} {:>6.2f} "
-            "{:>6.2f} {:>6.2f} {:>5.1f}\n",
+            "{:>6.2f} {:>7.2f} {:>6.2f} {:>5.1f}\n",
             r.clients, r.entered, server(r.ServerCores(), 2), server(r.serverUserSeconds, 1),
             server(r.serverSystemSeconds, 1), server(r.serverWaitSeconds, 1),
             server(static_cast<double>(r.serverPeakRssKb) / 1024.0, 1),
             static_cast<double>(r.messagesIn) * perSecond,
             static_cast<double>(r.bytesIn) * perSecond / 1e3 / std::max(1, r.clients), r.rankP50Ms,
-            r.rankP99Ms, r.rankMaxMs, r.clientLagP99Ms, r.loadAverage);
+            r.rankP99Ms, r.rankMaxMs, r.rankArrivalP99Ms, r.clientLagP99Ms, r.loadAverage);
     }
     return text;
 }
@@ -583,6 +646,7 @@ bool LoadTest::Drive(Report& report) {
         spdlog::warn("load test: cannot read the usage of server process {}", options_.serverPid);
     }
     std::vector<double> rank;
+    std::vector<double> arrival;
     std::vector<double> lag;
     for (const ThreadStats& s : stats) {
         report.entered += s.entered;
@@ -593,9 +657,11 @@ bool LoadTest::Drive(Report& report) {
         report.rankRequests += s.rankRequests;
         report.bombs += s.bombs;
         rank.insert(rank.end(), s.rankMs.begin(), s.rankMs.end());
+        arrival.insert(arrival.end(), s.rankArrivalMs.begin(), s.rankArrivalMs.end());
         lag.insert(lag.end(), s.lagMs.begin(), s.lagMs.end());
     }
     report.clientLagP99Ms = Percentile(lag, 99);
+    report.rankArrivalP99Ms = Percentile(arrival, 99);
     report.rankReplies = rank.size();
     report.rankP50Ms = Percentile(rank, 50);
     report.rankP99Ms = Percentile(rank, 99);

@@ -27,6 +27,9 @@ public:
         // How late the load clients' own timers fired, p99: when it nears the round trip, the
         // load threads, not the server, hold the replies.
         double clientLagP99Ms = 0;
+        // The round trip's p99 up to the kernel's receipt of the reply, before a load thread
+        // read it.
+        double rankArrivalP99Ms = 0;
         // The server's own figures over the run, when a server process was measured.
         bool serverMeasured = false;
         double serverUserSeconds = 0;
