@@ -109,6 +109,18 @@ TEST_F(ConnectionTest, ARequestIsAnsweredWithoutATick) {
     WaitFor(a, ptm::Cmd_RankBoardResp);
 }
 
+TEST_F(ConnectionTest, AReplyIsWrittenByTheHandlerThatReadTheRequest) {
+    Peer& a = Join("device-a");
+    io_.poll();
+    const std::uint64_t writes = a.connection->Writes();
+    Send(a, ptm::Cmd_RankBoardReq, ptm::RankBoardReq());
+    // One handler: the read. A reply left for a later round would wait behind whatever the
+    // loop runs next, a tick's work and writes included.
+    io_.run_one();
+    EXPECT_EQ(a.connection->Writes(), writes + 1);
+    WaitFor(a, ptm::Cmd_RankBoardResp);
+}
+
 TEST_F(ConnectionTest, WhatOthersCauseWaitsForTheTicksEndAndLeavesInOneWrite) {
     Peer& a = Join("device-a");
     Peer& b = Join("device-b");
