@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/log.h"
 #include "framework/event/event_pool.h"
 #include "game/network/msg_def.h"
 #include "game/network/network_channel_helper.h"

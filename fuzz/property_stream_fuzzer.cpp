@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/log.h"
 #include "game/world/properties/block_property.h"
 #include "game/world/properties/boom_property.h"
 #include "game/world/properties/prop_property.h"

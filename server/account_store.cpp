@@ -1,7 +1,6 @@
 #include "server/account_store.h"
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/log.h"
 #include "game/world/rules/player_name.h"
 
 namespace {

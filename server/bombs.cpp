@@ -1,10 +1,9 @@
 #include "server/bombs.h"
 
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 #include <deque>
 
+#include "engine/core/log.h"
 #include "game/world/rules/blast_walk.h"
 #include "server/property_writer.h"
 

@@ -1,11 +1,10 @@
 #include "server/bots.h"
 
-#include <spdlog/spdlog.h>
-
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "game/world/rules/pawn_path.h"
 #include "ptm/game.pb.h"
 #include "server/wire_helpers.h"

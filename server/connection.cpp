@@ -1,9 +1,8 @@
 #include "server/connection.h"
 
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 
+#include "engine/core/log.h"
 #include "game/network/msg_def.h"
 #include "game/network/packet_codec.h"
 

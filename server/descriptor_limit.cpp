@@ -1,11 +1,12 @@
 #include "server/descriptor_limit.h"
 
-#include <spdlog/spdlog.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "engine/core/log.h"
 
 namespace DescriptorLimit {
 

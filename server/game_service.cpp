@@ -1,9 +1,10 @@
 #include "server/game_service.h"
 
 #include <malloc.h>
-#include <spdlog/spdlog.h>
 
 #include <cerrno>
+
+#include "engine/core/log.h"
 
 namespace {
 constexpr std::chrono::seconds kSummaryInterval{60};

@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
-#include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "server/session_tokens.h"
 
 namespace {

@@ -1,11 +1,10 @@
 #include "server/pawns.h"
 
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "game/world/rules/pawn_path.h"
 #include "ptm/baseMsg.pb.h"
 #include "ptm/cmd.pb.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#include <spdlog/spdlog.h>
+#include "engine/core/log.h"
 #include "game/world/rules/cell_rules.h"
 #include "game/world/rules/move_limit.h"
 #include "server/account.h"

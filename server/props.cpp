@@ -1,10 +1,9 @@
 #include "server/props.h"
 
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/log.h"
 #include "ptm/game.pb.h"
 #include "server/property_writer.h"
 

@@ -1,7 +1,6 @@
 #include "server/server.h"
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/log.h"
 #include "game/network/msg_def.h"
 #include "server/descriptor_limit.h"
 #include "server/game_service.h"

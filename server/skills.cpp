@@ -1,7 +1,6 @@
 #include "server/skills.h"
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/log.h"
 #include "ptm/baseMsg.pb.h"
 #include "ptm/cmd.pb.h"
 #include "ptm/game.pb.h"

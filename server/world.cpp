@@ -1,10 +1,9 @@
 #include "server/world.h"
 
-#include <spdlog/spdlog.h>
-
 #include <ctime>
 #include <limits>
 
+#include "engine/core/log.h"
 #include "game/world/rules/player_name.h"
 #include "ptm/baseMsg.pb.h"
 #include "ptm/cmd.pb.h"

@@ -1,9 +1,8 @@
 #include "embedded_server.h"
 
-#include <spdlog/spdlog.h>
-
 #include <system_error>
 
+#include "engine/core/log.h"
 #include "server/server.h"
 
 namespace {

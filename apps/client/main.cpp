@@ -1,5 +1,4 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
-#include <spdlog/spdlog.h>
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include "apps/help_formatter.h"
 #include "client_host.h"
 #include "embedded_server.h"
+#include "engine/core/log.h"
 #include "framework/automation/script.h"
 #include "framework/settings/settings_lock.h"
 #include "game/procedures/procedure_init.h"

@@ -1,4 +1,3 @@
-#include <spdlog/spdlog.h>
 #include <CLI/CLI.hpp>
 
 #include <chrono>
@@ -7,6 +6,7 @@
 #include <iostream>
 
 #include "apps/help_formatter.h"
+#include "engine/core/log.h"
 #include "server/data_folder.h"
 #include "server/server.h"
 

@@ -6,6 +6,7 @@
 
 #include "engine/animation/animator.h"
 #include "engine/asset/component_registry.h"
+#include "engine/asset/component_type_builder.h"
 
 namespace engine {
 

@@ -1,9 +1,8 @@
 #include "engine/animation/animator.h"
 
-#include <spdlog/spdlog.h>
-
 #include "engine/animation/animator_system.h"
 #include "engine/core/application.h"
+#include "engine/core/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 

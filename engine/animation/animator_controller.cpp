@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 namespace engine {
 
 int AnimatorController::FindState(const std::string& name) const {

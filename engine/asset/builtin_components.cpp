@@ -1,6 +1,7 @@
 #include "engine/asset/builtin_components.h"
 
 #include "engine/asset/component_registry.h"
+#include "engine/asset/component_type_builder.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/render/block_grid.h"

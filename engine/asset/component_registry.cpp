@@ -1,6 +1,6 @@
 #include "engine/asset/component_registry.h"
 
-#include <spdlog/spdlog.h>
+#include "engine/core/log.h"
 
 namespace engine {
 

@@ -10,10 +10,14 @@
 #include <vector>
 
 #include "engine/asset/component_type.h"
-#include "engine/asset/component_type_builder.h"
 #include "engine/scene/component.h"
 
 namespace engine {
+
+// Defined in component_type_builder.h, which brings the JSON library: only the files that
+// register types include it.
+template <class T>
+class ComponentTypeBuilder;
 
 // Type name -> how to make and fill that component. One per engine instance: the engine
 // registers its built-in types, the physics, animation and particle systems theirs, the game

@@ -2,8 +2,7 @@
 
 #include <functional>
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/log.h"
 #include "engine/scene/scene.h"
 
 namespace engine {

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/asset/field_reader.h"
+
 namespace engine {
 
 namespace {

@@ -1,12 +1,11 @@
 #include "engine/capture/screen_capture.h"
 
-#include <spdlog/spdlog.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "engine/core/log.h"
 #include "engine/render/render_system.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/asset/component_registry.h"
+#include "engine/asset/component_type_builder.h"
 #include "engine/particles/particle_system.h"
 
 namespace engine {

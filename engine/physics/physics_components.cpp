@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/asset/component_registry.h"
+#include "engine/asset/component_type_builder.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/circle_collider.h"
 #include "engine/physics/rigid_body.h"

@@ -1,7 +1,6 @@
 #include "engine/physics/physics_system.h"
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/ground_plane.h"
 #include "engine/physics/rigid_body.h"

@@ -1,8 +1,7 @@
 #include "engine/scene/component.h"
 
-#include <spdlog/spdlog.h>
-
 #include "engine/core/application.h"
+#include "engine/core/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 

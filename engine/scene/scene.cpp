@@ -5,8 +5,7 @@
 #include <iterator>
 #include <typeinfo>
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/log.h"
 #include "engine/scene/clone_map.h"
 
 namespace engine {

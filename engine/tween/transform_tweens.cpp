@@ -1,7 +1,6 @@
 #include "engine/tween/transform_tweens.h"
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"

@@ -1,6 +1,7 @@
 #include "engine/ui/ui_components.h"
 
 #include "engine/asset/component_registry.h"
+#include "engine/asset/component_type_builder.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"

@@ -1,11 +1,11 @@
 #include "framework/app/device_identity.h"
 
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <random>
+
+#include "engine/core/log.h"
 
 namespace framework {
 

@@ -1,8 +1,7 @@
 #include "framework/app/framework.h"
 
-#include <spdlog/spdlog.h>
-
 #include "engine/core/frame_stage.h"
+#include "engine/core/log.h"
 
 namespace framework {
 

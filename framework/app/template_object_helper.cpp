@@ -1,10 +1,9 @@
 #include "framework/app/template_object_helper.h"
 
-#include <spdlog/spdlog.h>
-
 #include <filesystem>
 
 #include "engine/asset/template_loader.h"
+#include "engine/core/log.h"
 #include "framework/ui/ui_group.h"
 
 namespace framework {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <thread>
 
-#include <spdlog/spdlog.h>
+#include "engine/core/log.h"
 
 extern char** environ;
 

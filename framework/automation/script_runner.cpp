@@ -1,10 +1,9 @@
 #include "framework/automation/script_runner.h"
 
-#include <spdlog/spdlog.h>
-
 #include <chrono>
 
 #include "engine/capture/screen_capture.h"
+#include "engine/core/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/input_field.h"
 

@@ -1,8 +1,8 @@
 #include "framework/automation/state_dump.h"
 
-#include <spdlog/spdlog.h>
-
 #include <fstream>
+
+#include "engine/core/log.h"
 
 namespace framework {
 

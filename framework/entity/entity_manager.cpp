@@ -1,9 +1,8 @@
 #include "framework/entity/entity_manager.h"
 
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 
+#include "engine/core/log.h"
 #include "engine/scene/transform.h"
 #include "framework/entity/entity_events.h"
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <variant>
 
-#include <spdlog/spdlog.h>
+#include "engine/core/log.h"
 
 namespace framework {
 

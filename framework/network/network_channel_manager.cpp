@@ -1,6 +1,6 @@
 #include "framework/network/network_channel_manager.h"
 
-#include <spdlog/spdlog.h>
+#include "engine/core/log.h"
 
 namespace framework {
 

@@ -1,7 +1,6 @@
 #include "framework/procedure/procedure_manager.h"
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/log.h"
 #include "framework/base/type_name.h"
 
 namespace framework {

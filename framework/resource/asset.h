@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/render/texture.h"
 
@@ -22,7 +22,7 @@ struct Asset {
     std::string name;            // the asset path it was asked for, "Assets/..."
     std::filesystem::path file;  // where it was read from
     std::string data;
-    nlohmann::json tree;
+    std::shared_ptr<const nlohmann::json> tree;  // templates only
     std::shared_ptr<const engine::Texture> texture;
     int faceIndex = 0;
 };

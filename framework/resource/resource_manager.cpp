@@ -1,15 +1,17 @@
 #include "framework/resource/resource_manager.h"
 
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <span>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
 #include "framework/resource/font_resolver.h"
 
 namespace framework {
@@ -184,12 +186,14 @@ ResourceManager::Outcome ResourceManager::Read(const Request& request) const {
         return outcome;
     }
     if (request.type == AssetType::Template) {
-        asset->tree = nlohmann::json::parse(asset->data, nullptr, false);
-        if (asset->tree.is_discarded() || !asset->tree.is_object()) {
+        auto tree =
+            std::make_shared<nlohmann::json>(nlohmann::json::parse(asset->data, nullptr, false));
+        if (tree->is_discarded() || !tree->is_object()) {
             outcome.status = LoadResourceStatus::AssetError;
             outcome.error = "template '" + request.name + "' is not a JSON object";
             return outcome;
         }
+        asset->tree = std::move(tree);
     }
     if (request.type == AssetType::Texture) {
         std::string reason;

@@ -1,9 +1,8 @@
 #include "framework/scene/scene_manager.h"
 
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 
+#include "engine/core/log.h"
 #include "framework/scene/scene_events.h"
 
 namespace framework {

@@ -1,6 +1,5 @@
 #include "framework/settings/settings_store.h"
 
-#include <spdlog/spdlog.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,9 +9,16 @@
 #include <limits>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+
 namespace framework {
 
-SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)) {}
+SettingsStore::SettingsStore(std::filesystem::path file)
+    : file_(std::move(file)), values_(std::make_unique<nlohmann::json>(nlohmann::json::object())) {}
+
+SettingsStore::~SettingsStore() = default;
 
 std::filesystem::path SettingsStore::DefaultPath() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -27,7 +33,7 @@ std::filesystem::path SettingsStore::DefaultPath() {
 }
 
 bool SettingsStore::Load() {
-    values_ = nlohmann::json::object();
+    *values_ = nlohmann::json::object();
     std::error_code ec;
     if (!std::filesystem::exists(file_, ec)) {
         return true;
@@ -41,7 +47,7 @@ bool SettingsStore::Load() {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto parsed = nlohmann::json::parse(text, nullptr, false);
     if (!parsed.is_discarded() && parsed.is_object()) {
-        values_ = std::move(parsed);
+        *values_ = std::move(parsed);
         return true;
     }
     std::filesystem::path backup = file_;
@@ -71,7 +77,7 @@ bool SettingsStore::Save() const {
             spdlog::error("settings file '{}' cannot be written", temporary.string());
             return false;
         }
-        const std::string text = values_.dump(2);
+        const std::string text = values_->dump(2);
         const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
                              std::fflush(out) == 0 && ::fsync(::fileno(out)) == 0;
         const bool closed = std::fclose(out) == 0;
@@ -92,13 +98,13 @@ bool SettingsStore::Save() const {
 }
 
 bool SettingsStore::GetBool(const std::string& name, bool defaultValue) const {
-    const auto it = values_.find(name);
-    return it != values_.end() && it->is_boolean() ? it->get<bool>() : defaultValue;
+    const auto it = values_->find(name);
+    return it != values_->end() && it->is_boolean() ? it->get<bool>() : defaultValue;
 }
 
 int SettingsStore::GetInt(const std::string& name, int defaultValue) const {
-    const auto it = values_.find(name);
-    if (it == values_.end() || !it->is_number_integer()) {
+    const auto it = values_->find(name);
+    if (it == values_->end() || !it->is_number_integer()) {
         return defaultValue;
     }
     const auto value = it->get<long long>();
@@ -109,14 +115,46 @@ int SettingsStore::GetInt(const std::string& name, int defaultValue) const {
 }
 
 float SettingsStore::GetFloat(const std::string& name, float defaultValue) const {
-    const auto it = values_.find(name);
-    return it != values_.end() && it->is_number() ? it->get<float>() : defaultValue;
+    const auto it = values_->find(name);
+    return it != values_->end() && it->is_number() ? it->get<float>() : defaultValue;
 }
 
 std::string SettingsStore::GetString(const std::string& name,
                                      const std::string& defaultValue) const {
-    const auto it = values_.find(name);
-    return it != values_.end() && it->is_string() ? it->get<std::string>() : defaultValue;
+    const auto it = values_->find(name);
+    return it != values_->end() && it->is_string() ? it->get<std::string>() : defaultValue;
+}
+
+bool SettingsStore::HasSetting(const std::string& name) const {
+    return values_->contains(name);
+}
+
+bool SettingsStore::RemoveSetting(const std::string& name) {
+    return values_->erase(name) > 0;
+}
+
+void SettingsStore::RemoveAllSettings() {
+    *values_ = nlohmann::json::object();
+}
+
+std::size_t SettingsStore::Count() const {
+    return values_->size();
+}
+
+void SettingsStore::SetBool(const std::string& name, bool value) {
+    (*values_)[name] = value;
+}
+
+void SettingsStore::SetInt(const std::string& name, int value) {
+    (*values_)[name] = value;
+}
+
+void SettingsStore::SetFloat(const std::string& name, float value) {
+    (*values_)[name] = value;
+}
+
+void SettingsStore::SetString(const std::string& name, const std::string& value) {
+    (*values_)[name] = value;
 }
 
 }  // namespace framework

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace framework {
 
@@ -14,6 +16,9 @@ namespace framework {
 class SettingsStore {
 public:
     explicit SettingsStore(std::filesystem::path file);
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
 
     // "$XDG_CONFIG_HOME/blastgrid/settings.json", or under "$HOME/.config" when unset.
     static std::filesystem::path DefaultPath();
@@ -25,10 +30,10 @@ public:
     // False (with an error line) when the file could not be written; the old one stays.
     bool Save() const;
 
-    bool HasSetting(const std::string& name) const { return values_.contains(name); }
-    bool RemoveSetting(const std::string& name) { return values_.erase(name) > 0; }
-    void RemoveAllSettings() { values_ = nlohmann::json::object(); }
-    std::size_t Count() const { return values_.size(); }
+    bool HasSetting(const std::string& name) const;
+    bool RemoveSetting(const std::string& name);
+    void RemoveAllSettings();
+    std::size_t Count() const;
 
     // A value of another type reads as the default.
     bool GetBool(const std::string& name, bool defaultValue = false) const;
@@ -36,14 +41,15 @@ public:
     float GetFloat(const std::string& name, float defaultValue = 0.0f) const;
     std::string GetString(const std::string& name, const std::string& defaultValue = {}) const;
 
-    void SetBool(const std::string& name, bool value) { values_[name] = value; }
-    void SetInt(const std::string& name, int value) { values_[name] = value; }
-    void SetFloat(const std::string& name, float value) { values_[name] = value; }
-    void SetString(const std::string& name, const std::string& value) { values_[name] = value; }
+    void SetBool(const std::string& name, bool value);
+    void SetInt(const std::string& name, int value);
+    void SetFloat(const std::string& name, float value);
+    void SetString(const std::string& name, const std::string& value);
 
 private:
     std::filesystem::path file_;
-    nlohmann::json values_ = nlohmann::json::object();
+    // Behind a pointer: the JSON library stays out of the many files that see the store.
+    std::unique_ptr<nlohmann::json> values_;
 };
 
 }  // namespace framework

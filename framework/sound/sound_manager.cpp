@@ -1,7 +1,6 @@
 #include "framework/sound/sound_manager.h"
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/log.h"
 #include "framework/sound/sound_events.h"
 
 namespace framework {

@@ -1,7 +1,6 @@
 #include "framework/ui/ui_manager.h"
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/log.h"
 #include "framework/ui/ui_events.h"
 
 namespace framework {

@@ -1,5 +1,7 @@
 #include "game/autopilot/autopilot.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/ui/button.h"
 #include "game/autopilot/pawn_state.h"
 #include "game/services/game_entry.h"

@@ -7,8 +7,7 @@
 #include <typeinfo>
 #include <unordered_map>
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/log.h"
 #include "framework/event/event_pool.h"
 #include "game/network/event_args.h"
 #include "ptm/cmd.pb.h"

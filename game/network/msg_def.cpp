@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/log.h"
 #include "ptm/baseMsg.pb.h"
 #include "ptm/cmd.pb.h"
 #include "ptm/common.pb.h"

@@ -2,8 +2,7 @@
 
 #include <typeinfo>
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/log.h"
 #include "game/network/event_args.h"
 #include "game/network/msg_def.h"
 #include "game/network/proto_packet.h"

@@ -1,10 +1,9 @@
 #include "game/procedures/connection_keeper.h"
 
-#include <spdlog/spdlog.h>
-
 #include <cmath>
 #include <system_error>
 
+#include "engine/core/log.h"
 #include "framework/network/network_events.h"
 #include "game/network/client/client_api.h"
 #include "game/network/network_channel_helper.h"

@@ -1,8 +1,7 @@
 #include "game/procedures/game_launcher.h"
 
-#include <spdlog/spdlog.h>
-
 #include "engine/asset/template_loader.h"
+#include "engine/core/log.h"
 #include "framework/ui/ui_form.h"
 #include "game/network/network_channel_helper.h"
 #include "game/procedures/procedure_game.h"

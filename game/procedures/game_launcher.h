@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/asset/component_registry.h"
 #include "engine/scene/game_object.h"

@@ -1,7 +1,6 @@
 #include "game/procedures/procedure_game.h"
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/log.h"
 #include "framework/entity/entity.h"
 #include "framework/scene/scene_events.h"
 #include "framework/ui/ui_form.h"

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/log.h"
 #include "framework/localization/localization_events.h"
 #include "framework/procedure/procedure_manager.h"
 #include "game/procedures/procedure_login.h"

@@ -1,6 +1,5 @@
 #include "game/procedures/procedure_login.h"
 
-#include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
 
 #include <arpa/inet.h>
@@ -10,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/core/log.h"
 #include "framework/app/web_address_opener.h"
 #include "framework/network/network_events.h"
 #include "framework/procedure/procedure_manager.h"

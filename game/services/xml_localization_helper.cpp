@@ -3,8 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include <spdlog/spdlog.h>
 #include <pugixml.hpp>
+
+#include "engine/core/log.h"
 
 bool XmlLocalizationHelper::ParseDictionary(framework::LocalizationManager& localization,
                                             std::string_view text, const std::any&) {

@@ -1,7 +1,6 @@
 #include "game/ui/debug_aoi.h"
 
 #include <fmt/format.h>
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 
@@ -9,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/core/application.h"
+#include "engine/core/log.h"
 #include "engine/input/input_system.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene.h"

@@ -1,7 +1,6 @@
 #include "game/ui/default_callback.h"
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/log.h"
 #include "engine/render/material.h"
 #include "engine/render/sprite.h"
 #include "engine/ui/image.h"

@@ -1,8 +1,7 @@
 #include "game/ui/monetizatio_utility.h"
 
-#include <spdlog/spdlog.h>
-
 #include "engine/core/application.h"
+#include "engine/core/log.h"
 #include "game/services/build_settings.h"
 
 MonetizatioUtility* MonetizatioUtility::Instance = nullptr;

@@ -1,7 +1,6 @@
 #include "game/ui/take_photo_in_game.h"
 
 #include <fmt/format.h>
-#include <spdlog/spdlog.h>
 
 #include <chrono>
 #include <optional>
@@ -9,6 +8,7 @@
 
 #include "engine/capture/screen_capture.h"
 #include "engine/core/application.h"
+#include "engine/core/log.h"
 #include "engine/input/input_system.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/scene.h"

@@ -1,5 +1,6 @@
 #include "game/ui/ui_components.h"
 
+#include "engine/asset/component_type_builder.h"
 #include "game/services/game_entry.h"
 #include "game/ui/camera_follower.h"
 #include "game/ui/cd_component.h"

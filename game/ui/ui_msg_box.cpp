@@ -1,7 +1,6 @@
 #include "game/ui/ui_msg_box.h"
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/log.h"
 #include "game/ui/msg_box_manager.h"
 
 void UIMsgBox::OnInit(const std::any& userData) {

@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/log.h"
 #include "engine/scene/game_object.h"
 
 void UIRankBoard::Awake() {

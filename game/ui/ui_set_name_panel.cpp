@@ -1,7 +1,6 @@
 #include "game/ui/ui_set_name_panel.h"
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/log.h"
 #include "game/network/client/client_api.h"
 #include "game/services/game_entry.h"
 #include "game/services/sound_configs.h"

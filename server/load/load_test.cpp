@@ -7,7 +7,6 @@
 #include <sys/socket.h>
 
 #include <fmt/format.h>
-#include <spdlog/spdlog.h>
 #include <asio.hpp>
 #include <nlohmann/json.hpp>
 
@@ -22,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "game/network/frame_reader.h"
 #include "game/network/msg_def.h"
 #include "game/network/packet_codec.h"

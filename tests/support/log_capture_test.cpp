@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <spdlog/spdlog.h>
+#include "engine/core/log.h"
 
 namespace {
 

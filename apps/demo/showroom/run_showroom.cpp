@@ -1,7 +1,5 @@
 #include "apps/demo/showroom/run_showroom.h"
 
-#include <spdlog/spdlog.h>
-
 #include <memory>
 
 #include "apps/demo/showroom/showroom.h"
@@ -12,6 +10,7 @@
 #include "engine/capture/screen_capture.h"
 #include "engine/core/application.h"
 #include "engine/core/frame_pacer.h"
+#include "engine/core/log.h"
 #include "engine/core/real_clock.h"
 #include "engine/input/input_system.h"
 #include "engine/render/render_system.h"

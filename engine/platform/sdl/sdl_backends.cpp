@@ -1,9 +1,8 @@
 #include "engine/platform/sdl/sdl_backends.h"
 
-#include <spdlog/spdlog.h>
-
 #include "engine/audio/null_audio_backend.h"
 #include "engine/audio/sdl/sdl_audio_backend.h"
+#include "engine/core/log.h"
 
 namespace engine {
 

@@ -1,11 +1,12 @@
 #include "engine/platform/sdl/sdl_text_rasterizer.h"
 
 #include <SDL_ttf.h>
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "engine/core/log.h"
 
 namespace engine {
 

@@ -2,8 +2,8 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
-#include <spdlog/spdlog.h>
 
+#include "engine/core/log.h"
 #include "engine/input/key.h"
 
 namespace engine {

@@ -1,7 +1,6 @@
 #include "engine/render/gl/gl_renderer.h"
 
 #include <epoxy/gl.h>
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -9,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/log.h"
 #include "engine/render/gl/draw_selector.h"
 
 namespace engine {

@@ -1,7 +1,6 @@
 #include "game/network/client/client_api.h"
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/log.h"
 #include "framework/network/network_channel.h"
 #include "game/network/msg_helper.h"
 #include "game/network/proto_packet.h"

@@ -3,8 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/scene/transform.h"
 #include "game/network/client/client_api.h"

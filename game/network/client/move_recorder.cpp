@@ -1,7 +1,6 @@
 #include "game/network/client/move_recorder.h"
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/log.h"
 #include "game/network/client/move_record.h"
 #include "game/network/event_helper.h"
 #include "ptm/cmd.pb.h"

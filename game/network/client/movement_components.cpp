@@ -1,5 +1,6 @@
 #include "game/network/client/movement_components.h"
 
+#include "engine/asset/component_type_builder.h"
 #include "game/network/client/move_component.h"
 #include "game/network/client/sync_buffer.h"
 

@@ -1,7 +1,6 @@
 #include "game/network/inspect/property_stream_inspector.h"
 
 #include <spdlog/sinks/base_sink.h>
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +16,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/log.h"
 #include "game/world/properties/entity_records.h"
 
 namespace {

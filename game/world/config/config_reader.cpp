@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include <spdlog/spdlog.h>
+#include "engine/core/log.h"
 
 namespace {
 // Tables are small; anything larger is not one of ours.

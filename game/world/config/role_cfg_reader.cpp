@@ -1,5 +1,7 @@
 #include "game/world/config/role_cfg_reader.h"
 
+#include "game/world/config/table_json.h"
+
 using config_json::Read;
 
 void FromJson(const nlohmann::json& json, RoleCfg& row) {

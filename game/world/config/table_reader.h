@@ -1,18 +1,26 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include <spdlog/spdlog.h>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
+#include "engine/core/log.h"
 #include "game/world/config/i_config_reader.h"
 
+// Hands each row object of a table file (one JSON array of rows) to `readRow`. False, with an
+// error line, when the file does not parse, a row is not an object or `readRow` throws the JSON
+// library's type error; the rows handed over before that are to be forgotten.
+bool ReadTableRows(std::string_view cfgData, const std::string& name,
+                   const std::function<void(const nlohmann::json&)>& readRow);
+
 // A table file is one JSON array of row objects keyed by "Id". Row types supply
-// FromJson(const nlohmann::json&, Row&), which may throw the JSON library's type errors.
+// FromJson(const nlohmann::json&, Row&) (config_json::Read in table_json.h helps), which may
+// throw the JSON library's type errors.
 template <typename Row>
 class TableReader : public IConfigReader {
 public:
@@ -23,31 +31,20 @@ public:
     bool Init(std::string_view cfgData) override {
         datas.clear();
         DataMap.clear();
-        const nlohmann::json root = nlohmann::json::parse(cfgData, nullptr, false);
-        if (root.is_discarded() || !root.is_array()) {
-            spdlog::error("config table {} does not parse: expected a JSON array of rows", name_);
-            return false;
-        }
         std::vector<Row> rows;
         std::unordered_map<std::int32_t, std::size_t> index;
-        try {
-            for (const nlohmann::json& element : root) {
-                if (!element.is_object()) {
-                    spdlog::error("config table {} does not parse: a row is not an object", name_);
-                    return false;
-                }
-                Row row;
-                FromJson(element, row);
-                if (index.contains(row.Id)) {
-                    spdlog::warn("config table {}: duplicate Id {}, the first row is kept", name_,
-                                 row.Id);
-                    continue;
-                }
-                index.emplace(row.Id, rows.size());
-                rows.push_back(std::move(row));
+        const bool read = ReadTableRows(cfgData, name_, [&](const nlohmann::json& element) {
+            Row row;
+            FromJson(element, row);
+            if (index.contains(row.Id)) {
+                spdlog::warn("config table {}: duplicate Id {}, the first row is kept", name_,
+                             row.Id);
+                return;
             }
-        } catch (const nlohmann::json::exception& e) {
-            spdlog::error("config table {} does not parse: {}", name_, e.what());
+            index.emplace(row.Id, rows.size());
+            rows.push_back(std::move(row));
+        });
+        if (!read) {
             return false;
         }
         datas = std::move(rows);
@@ -69,14 +66,3 @@ public:
 private:
     std::string name_;
 };
-
-namespace config_json {
-// Absent keys leave the field as it is; a value of the wrong JSON type throws.
-template <typename T>
-void Read(const nlohmann::json& row, const char* key, T& field) {
-    const auto it = row.find(key);
-    if (it != row.end()) {
-        it->get_to(field);
-    }
-}
-}  // namespace config_json

@@ -1,10 +1,9 @@
 #include "game/world/entities/block_entity.h"
 
-#include <spdlog/spdlog.h>
-
 #include <cmath>
 
 #include "engine/core/application.h"
+#include "engine/core/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "game/world/map/map_block_data.h"

@@ -1,13 +1,12 @@
 #include "game/world/entities/entity_aoi_mgr.h"
 
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 #include <any>
 #include <span>
 #include <utility>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "framework/entity/entity_events.h"
 #include "framework/entity/entity_logic_type.h"
 #include "game/network/aoi_entries.h"

@@ -1,7 +1,6 @@
 #include "game/world/entities/explosion_entity.h"
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "framework/entity/entity.h"

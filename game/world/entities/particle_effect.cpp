@@ -1,7 +1,6 @@
 #include "game/world/entities/particle_effect.h"
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"

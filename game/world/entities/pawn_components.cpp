@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/animation/state_behaviour_registry.h"
+#include "engine/asset/component_type_builder.h"
 #include "game/world/entities/anime_component.h"
 #include "game/world/entities/pawn_trigger.h"
 

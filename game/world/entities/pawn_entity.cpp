@@ -1,9 +1,8 @@
 #include "game/world/entities/pawn_entity.h"
 
-#include <spdlog/spdlog.h>
-
 #include <cmath>
 
+#include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/mesh_renderer.h"

@@ -3,8 +3,7 @@
 #include <any>
 #include <memory>
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/log.h"
 #include "engine/math/math.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"

@@ -1,12 +1,11 @@
 #include "game/world/map/map_block_data.h"
 
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "engine/core/log.h"
 #include "game/world/config/map_cfg_reader.h"
 
 std::shared_ptr<MapBlockData> MapBlockData::s_Current;

@@ -1,5 +1,6 @@
 #include "game/world/map/world_components.h"
 
+#include "engine/asset/component_type_builder.h"
 #include "game/world/map/map_data.h"
 
 void RegisterGameWorldComponents(engine::ComponentRegistry& registry) {

@@ -1,7 +1,6 @@
 #include "game/world/properties/base_property.h"
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/log.h"
 #include "game/world/properties/property_parser.h"
 
 void BaseProperty::UpdateData(std::uint32_t num, std::span<const std::uint8_t> data) {

@@ -1,7 +1,6 @@
 #include "game/world/properties/block_property.h"
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/log.h"
 #include "game/world/properties/property_parser.h"
 
 void BlockProperty::DecodeEntry(const std::string& name, const std::string& type,

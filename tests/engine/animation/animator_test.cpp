@@ -10,6 +10,7 @@
 #include "engine/animation/animator_system.h"
 #include "engine/animation/state_behaviour_registry.h"
 #include "engine/asset/component_registry.h"
+#include "engine/asset/component_type_builder.h"
 #include "engine/asset/template_loader.h"
 #include "engine/core/application.h"
 #include "engine/scene/game_object.h"

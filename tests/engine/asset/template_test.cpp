@@ -7,6 +7,7 @@
 
 #include "engine/asset/builtin_components.h"
 #include "engine/asset/component_registry.h"
+#include "engine/asset/component_type_builder.h"
 #include "engine/asset/template_loader.h"
 #include "engine/core/application.h"
 #include "engine/render/mesh_renderer.h"

@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/asset/component_registry.h"
+#include "engine/asset/field_reader.h"
 #include "engine/core/application.h"
 #include "engine/particles/particle_components.h"
 #include "engine/particles/particle_system.h"

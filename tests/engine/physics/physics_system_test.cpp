@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/asset/component_registry.h"
+#include "engine/asset/field_reader.h"
 #include "engine/asset/template_loader.h"
 #include "engine/core/application.h"
 #include "engine/physics/box_collider.h"

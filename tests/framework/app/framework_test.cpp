@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/asset/component_type_builder.h"
 #include "engine/audio/null_audio_backend.h"
 #include "framework/app/device_identity.h"
 #include "framework/network/network_channel_helper.h"

@@ -1,12 +1,12 @@
 #include "framework/automation/script_runner.h"
 
 #include <gtest/gtest.h>
-#include <spdlog/spdlog.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "engine/audio/null_audio_backend.h"
+#include "engine/core/log.h"
 #include "engine/render/null_renderer.h"
 #include "engine/render/null_window.h"
 #include "engine/scene/scene.h"

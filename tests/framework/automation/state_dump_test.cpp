@@ -1,9 +1,9 @@
 #include "framework/automation/state_dump.h"
 
 #include <gtest/gtest.h>
-#include <spdlog/spdlog.h>
 
 #include "engine/audio/null_audio_backend.h"
+#include "engine/core/log.h"
 #include "engine/scene/scene.h"
 
 namespace {

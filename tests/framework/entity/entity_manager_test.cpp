@@ -1,6 +1,7 @@
 #include "framework/entity/entity_manager.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -20,7 +21,7 @@ public:
     explicit SceneEntityHelper(engine::Scene& scene) : scene_(scene) {}
     engine::GameObject* InstantiateEntity(const framework::Asset& asset) override {
         ++made;
-        return &scene_.CreateGameObject(asset.tree.value("name", "Entity"));
+        return &scene_.CreateGameObject(asset.tree->value("name", "Entity"));
     }
     void ReleaseEntity(engine::GameObject& instance) override {
         ++released;

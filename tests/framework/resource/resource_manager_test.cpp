@@ -1,6 +1,7 @@
 #include "framework/resource/resource_manager.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -98,7 +99,7 @@ TEST_F(ResourceManagerTest, TemplatesMustBeJsonObjects) {
     resources.Update();
     EXPECT_EQ(log, (std::vector<std::string>{"fail AssetError Assets/Config/Bad.morv",
                                              "ok Assets/Config/Good.morv g"}));
-    EXPECT_EQ(last->tree.at("name"), "Role");
+    EXPECT_EQ(last->tree->at("name"), "Role");
 }
 
 TEST_F(ResourceManagerTest, TexturesAreDecodedAndFilesThatAreNoImageFail) {
@@ -112,8 +113,7 @@ TEST_F(ResourceManagerTest, TexturesAreDecodedAndFilesThatAreNoImageFail) {
     resources.Update();
     EXPECT_EQ(log, (std::vector<std::string>{"ok Assets/Textures/checker.png t",
                                              "fail AssetError Assets/Config/Good.morv"}));
-    EXPECT_EQ(lastError,
-              "texture 'Assets/Config/Good.morv': not a PNG image (unknown image type)");
+    EXPECT_EQ(lastError, "texture 'Assets/Config/Good.morv': not a PNG image (unknown image type)");
     ASSERT_TRUE(last && last->texture);
     EXPECT_EQ(last->type, AssetType::Texture);
     EXPECT_EQ(last->texture->Width(), 2);

@@ -1,6 +1,7 @@
 #include "framework/scene/scene_manager.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,7 @@ public:
     explicit RootsHelper(engine::Scene& scene) : scene_(scene) {}
     std::vector<engine::GameObject*> InstantiateScene(const framework::Asset& asset) override {
         std::vector<engine::GameObject*> roots;
-        for (const auto& name : asset.tree.at("roots")) {
+        for (const auto& name : asset.tree->at("roots")) {
             roots.push_back(&scene_.CreateGameObject(name.get<std::string>()));
         }
         return roots;

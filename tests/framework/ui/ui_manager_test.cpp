@@ -1,6 +1,7 @@
 #include "framework/ui/ui_manager.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -41,8 +42,8 @@ public:
     engine::GameObject* InstantiateUIForm(const framework::Asset& asset,
                                           framework::UIGroup&) override {
         ++made;
-        auto& object = scene_.CreateGameObject(asset.tree.at("name").get<std::string>());
-        if (asset.tree.value("logic", true)) {
+        auto& object = scene_.CreateGameObject(asset.tree->at("name").get<std::string>());
+        if (asset.tree->value("logic", true)) {
             object.AddComponent<RecordingForm>();
         }
         return &object;

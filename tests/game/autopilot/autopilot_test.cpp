@@ -1,6 +1,7 @@
 #include "game/autopilot/autopilot.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <memory>

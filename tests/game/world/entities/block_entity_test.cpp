@@ -1,6 +1,7 @@
 #include "game/world/entities/block_entity.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <set>

@@ -1,6 +1,7 @@
 #include "game/world/entities/pawn_entity.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "game/world/entities/particle_effect.h"
 #include "game/world/entities/skill_object.h"

@@ -1,6 +1,7 @@
 #include "game/world/entities/skill_object.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/physics/collider.h"
 #include "engine/scene/scene.h"
