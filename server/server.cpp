@@ -1,5 +1,7 @@
 #include "server/server.h"
 
+#include <asio.hpp>
+
 #include "engine/core/log.h"
 #include "game/network/msg_def.h"
 #include "server/descriptor_limit.h"
@@ -8,7 +10,8 @@
 #include "server/world.h"
 #include "server/world_constants.h"
 
-Server::Server(ServerOptions options) : options_(std::move(options)) {}
+Server::Server(ServerOptions options)
+    : options_(std::move(options)), io_(std::make_unique<asio::io_context>()) {}
 
 Server::~Server() {
     Stop();
@@ -50,7 +53,7 @@ bool Server::Start() {
         "MiB of queued output, a tick every {} ms",
         limits.maxConnections, limits.maxUnverifiedPerAddress, limits.verifyTimeout.count(),
         limits.maxQueuedBytes / (1024 * 1024), limits.tick.count());
-    game_ = std::make_unique<GameService>(io_, *world_, registry_, limits);
+    game_ = std::make_unique<GameService>(*io_, *world_, registry_, limits);
     if (!game_->Listen(options_.bind, options_.gamePort)) {
         game_.reset();
         world_.reset();
@@ -58,20 +61,20 @@ bool Server::Start() {
         return false;
     }
     http_ = std::make_unique<HttpService>(
-        io_, *world_, store_,
+        *io_, *world_, store_,
         HttpService::Settings{options_.loginPassword, options_.closed,
                               options_.bind + ":" + std::to_string(game_->Port()), options_.http});
     if (!http_->Start(options_.bind, options_.httpPort)) {
         http_.reset();
         game_->Stop();
-        io_.run();
+        io_->run();
         game_.reset();
         world_.reset();
         store_.Close();
         return false;
     }
     running_ = true;
-    thread_ = std::thread([this] { io_.run(); });
+    thread_ = std::thread([this] { io_->run(); });
     const HttpLimits& http = options_.http;
     spdlog::info("server: http on {}:{}, game on {}:{}, database {}, {} bots", options_.bind,
                  http_->Port(), options_.bind, game_->Port(), options_.db, options_.world.bots);
@@ -89,7 +92,7 @@ void Server::Stop() {
     }
     running_ = false;
     http_->Stop();
-    asio::post(io_, [this] { game_->Stop(); });
+    asio::post(*io_, [this] { game_->Stop(); });
     // The game thread ends once every connection has closed.
     thread_.join();
     http_.reset();

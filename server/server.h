@@ -1,7 +1,5 @@
 #pragma once
 
-#include <asio.hpp>
-
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -14,6 +12,9 @@
 class GameService;
 class HttpService;
 class World;
+namespace asio {
+class io_context;
+}  // namespace asio
 
 // The reference game server: the HTTP service (status, login) and the TCP game service, with
 // one game thread that owns the world and the account database.
@@ -39,7 +40,8 @@ private:
     // Our own registry: an embedding client keeps its instance to itself.
     MsgDef registry_;
     AccountStore store_;
-    asio::io_context io_;
+    // Behind a pointer: asio stays out of the files that only start and stop a server.
+    std::unique_ptr<asio::io_context> io_;
     std::unique_ptr<World> world_;
     std::unique_ptr<GameService> game_;
     std::unique_ptr<HttpService> http_;
