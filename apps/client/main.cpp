@@ -11,12 +11,12 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "apps/help_formatter.h"
+#include "apps/window_size.h"
 #include "client_host.h"
 #include "embedded_server.h"
 #include "engine/core/log.h"
@@ -100,11 +100,7 @@ int main(int argc, char** argv) {
     cli.add_flag("--demo", demo, "open the engine's showroom instead of the game (windowed)")
         ->excludes("--headless");
     cli.add_option("--window", windowSize, "window size WxH (windowed)")
-        ->check([](const std::string& s) {
-            return std::regex_match(s, std::regex("[1-9][0-9]{1,4}x[1-9][0-9]{1,4}"))
-                       ? std::string()
-                       : std::string("expected WxH, for example 1280x720");
-        })
+        ->check(CheckWindowSize)
         ->excludes("--headless");
     cli.add_flag("--fullscreen", windowed.window.fullscreen, "fill the screen (windowed)")
         ->excludes("--headless");
@@ -192,8 +188,10 @@ int main(int argc, char** argv) {
         ->needs(autopilotFlag);
     CLI11_PARSE(cli, argc, argv);
 
-    windowed.window.width = std::stoi(windowSize.substr(0, windowSize.find('x')));
-    windowed.window.height = std::stoi(windowSize.substr(windowSize.find('x') + 1));
+    // The option's check has accepted it (or it is the default).
+    const WindowSize size = *ParseWindowSize(windowSize);
+    windowed.window.width = size.width;
+    windowed.window.height = size.height;
     // The showroom has no game, no server and no settings of its own.
     if (demo) {
         for (const char* name : {"--settings", "--device-id", "--language", "--server", "--bots"}) {

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <string>
 
 #include "apps/demo/showroom/run_showroom.h"
 #include "apps/help_formatter.h"
+#include "apps/window_size.h"
 
 namespace {
 
@@ -27,11 +27,7 @@ int main(int argc, char** argv) {
     std::string windowSize = "1280x720";
     ShowroomOptions options;
     std::string assetDir;
-    cli.add_option("--window", windowSize, "window size WxH")->check([](const std::string& s) {
-        return std::regex_match(s, std::regex("[1-9][0-9]{1,4}x[1-9][0-9]{1,4}"))
-                   ? std::string()
-                   : std::string("expected WxH, for example 1280x720");
-    });
+    cli.add_option("--window", windowSize, "window size WxH")->check(CheckWindowSize);
     cli.add_flag("--fullscreen", options.backends.window.fullscreen, "fill the screen");
     cli.add_flag("--mute", options.backends.mute, "no sound");
     cli.add_option("--frames", options.frames, "run this many frames, then exit")
@@ -42,8 +38,10 @@ int main(int argc, char** argv) {
     CLI11_PARSE(cli, argc, argv);
 
     options.backends.window.title = "Blastgrid showroom";
-    options.backends.window.width = std::stoi(windowSize.substr(0, windowSize.find('x')));
-    options.backends.window.height = std::stoi(windowSize.substr(windowSize.find('x') + 1));
+    // The option's check has accepted it (or it is the default).
+    const WindowSize size = *ParseWindowSize(windowSize);
+    options.backends.window.width = size.width;
+    options.backends.window.height = size.height;
     options.assetRoot = assetDir.empty() ? DefaultAssetRoot() : std::filesystem::path(assetDir);
     return RunShowroom(options);
 }
