@@ -6,7 +6,9 @@
 // file). fmt 10 declares it in its own header.
 #include <spdlog/spdlog.h>
 
-#if !defined(FMT_HEADER_ONLY) && FMT_VERSION < 100000
+// Only for GCC: clang mangles this signature unlike the GCC-built libfmt, so it would not link;
+// clang builds (the fuzzers) keep compiling their own copy.
+#if !defined(FMT_HEADER_ONLY) && FMT_VERSION < 100000 && defined(__GNUC__) && !defined(__clang__)
 FMT_BEGIN_NAMESPACE
 namespace detail {
 extern template FMT_API void vformat_to<char>(buffer<char>&, basic_string_view<char>,
