@@ -6,8 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 // What end-to-end tests need to run the client and the server as processes on loopback.
@@ -37,6 +41,32 @@ inline std::string ReadAll(FILE* pipe) {
 
 inline int ExitStatus(int raw) {
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// A state dump as JSON; discarded (not an object) while the client has not finished writing it.
+inline nlohmann::json ReadDump(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+// The dump's entity with this server id, or null.
+inline const nlohmann::json* EntityIn(const nlohmann::json& state, const nlohmann::json& serverId) {
+    for (const auto& entity : state["entities"]) {
+        if (entity["server_id"] == serverId) {
+            return &entity;
+        }
+    }
+    return nullptr;
+}
+
+// The dump's entity for the local player, or null.
+inline const nlohmann::json* PlayerIn(const nlohmann::json& state) {
+    for (const auto& entity : state["entities"]) {
+        if (entity["logic"] == "PlayerEntity") {
+            return &entity;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace client_process

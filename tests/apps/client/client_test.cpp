@@ -30,9 +30,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using client_process::EntityIn;
 using client_process::ExitStatus;
 using client_process::FreePort;
+using client_process::PlayerIn;
 using client_process::ReadAll;
+using client_process::ReadDump;
 
 struct RunResult {
     int status = -1;
@@ -107,11 +110,6 @@ protected:
         std::ofstream(file) << text;
         return file;
     }
-    nlohmann::json ReadDump(const fs::path& file) {
-        std::ifstream in(file);
-        return nlohmann::json::parse(in, nullptr, false);
-    }
-
     int httpPort = 0;
     int gamePort = 0;
     // Run without --settings: the client picks its file in the config folder.
@@ -308,24 +306,6 @@ TEST_F(ClientTest, ANamedPlayerReachesTheHudAmongBlocksBotsAndProps) {
     EXPECT_TRUE(std::any_of(forms.begin(), forms.end(), [](const nlohmann::json& form) {
         return form["asset"] == "Assets/ProjectRes/UI/UIPawnTop.morv";
     })) << forms.dump();
-}
-
-const nlohmann::json* EntityIn(const nlohmann::json& state, const nlohmann::json& serverId) {
-    for (const auto& entity : state["entities"]) {
-        if (entity["server_id"] == serverId) {
-            return &entity;
-        }
-    }
-    return nullptr;
-}
-
-const nlohmann::json* PlayerIn(const nlohmann::json& state) {
-    for (const auto& entity : state["entities"]) {
-        if (entity["logic"] == "PlayerEntity") {
-            return &entity;
-        }
-    }
-    return nullptr;
 }
 
 TEST_F(ClientTest, APushedStickWalksThePawnAndASecondClientSeesItGo) {

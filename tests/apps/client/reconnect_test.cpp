@@ -31,14 +31,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using Direction = FaultRelay::Direction;
+using client_process::EntityIn;
+using client_process::PlayerIn;
+using client_process::ReadDump;
 
 constexpr const char* kHud = "Assets/ProjectRes/UI/UIGame.morv";
 constexpr int kScore = 7;
-
-nlohmann::json ReadDump(const fs::path& file) {
-    std::ifstream in(file);
-    return nlohmann::json::parse(in, nullptr, false);
-}
 
 // Waits (in real time) until the client has written the dump.
 nlohmann::json AwaitDump(const fs::path& file, double seconds = 60) {
@@ -52,30 +50,12 @@ nlohmann::json AwaitDump(const fs::path& file, double seconds = 60) {
     return state;
 }
 
-const nlohmann::json* PlayerIn(const nlohmann::json& state) {
-    for (const auto& entity : state["entities"]) {
-        if (entity["logic"] == "PlayerEntity") {
-            return &entity;
-        }
-    }
-    return nullptr;
-}
-
 int Count(const nlohmann::json& state, const std::string& logic) {
     int count = 0;
     for (const auto& entity : state["entities"]) {
         count += entity["logic"] == logic ? 1 : 0;
     }
     return count;
-}
-
-const nlohmann::json* EntityIn(const nlohmann::json& state, const nlohmann::json& serverId) {
-    for (const auto& entity : state["entities"]) {
-        if (entity["server_id"] == serverId) {
-            return &entity;
-        }
-    }
-    return nullptr;
 }
 
 // Server ids of the entities the server's view showed; each must be shown once.
