@@ -4,11 +4,14 @@
 #include <filesystem>
 #include <memory>
 
-// stb_image, private to each test that reads PNGs back.
+// stb_image, private to each test that reads PNGs back. Without its SSE paths: behind the tests'
+// precompiled header, an unoptimised (asan) build refuses its intrinsics ("the last argument
+// must be an 8-bit immediate"), and plain decoding is all a test needs.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wunused-function"
 #define STB_IMAGE_STATIC
+#define STBI_NO_SIMD
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 #pragma GCC diagnostic pop
