@@ -146,6 +146,17 @@ bool UvInside(const RenderFrame::UiVertex& v) {
     return v.uv.x >= 0.0f && v.uv.x <= 1.0f && v.uv.y >= 0.0f && v.uv.y <= 1.0f;
 }
 
+// Closed meshes are wound counter-clockwise seen from outside; the rest show both sides.
+void CullBackFaces(bool cull) {
+    if (!cull) {
+        glDisable(GL_CULL_FACE);
+        return;
+    }
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+}
+
 constexpr GLuint kWorldLocation = 2;
 constexpr GLuint kColorLocation = 6;
 constexpr GLuint kUvLocation = 7;
@@ -328,13 +339,7 @@ void GlRenderer::DrawInstances(const Mesh& mesh, const std::vector<Instance>& in
 }
 
 void GlRenderer::SetCulling(int slot, bool twoSided) {
-    if (twoSided || !PrimitiveGeometry::IsClosed(MeshOf(slot))) {
-        glDisable(GL_CULL_FACE);
-        return;
-    }
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CCW);
+    CullBackFaces(!twoSided && PrimitiveGeometry::IsClosed(MeshOf(slot)));
 }
 
 void GlRenderer::DrawScene(const RenderFrame& frame) {
@@ -489,13 +494,7 @@ void GlRenderer::DrawBuiltMeshes(const RenderFrame& frame, const DrawSelector& s
     for (const Visible& v : visible) {
         const Mesh& mesh = Uploaded(v.draw->mesh);
         // A mirroring matrix turns the faces inside out.
-        if (glm::determinant(glm::mat3(v.draw->world)) < 0.0f) {
-            glDisable(GL_CULL_FACE);
-        } else {
-            glEnable(GL_CULL_FACE);
-            glCullFace(GL_BACK);
-            glFrontFace(GL_CCW);
-        }
+        CullBackFaces(glm::determinant(glm::mat3(v.draw->world)) >= 0.0f);
         glBindVertexArray(mesh.vao);
         // The world matrix is the same for every vertex: constant attributes, no instance data.
         for (GLuint c = 0; c < 4; ++c)
