@@ -16,9 +16,10 @@ function(blastgrid_unity target no_unity)
   endif()
 endfunction()
 
-# Test programs, benchmarks and generated code carry line tables only: a failing test, a
-# sanitizer report or a profile still names file and line, and full variable information was 40 %
-# of their compile time. A Debug build keeps full debug information everywhere.
+# Test programs, benchmarks and generated code carry line tables only, even where the rest of an
+# optimised build asks for full debug information: a failing test, a sanitizer report or a
+# profile still names file and line, and full variable information was 40 % of their compile
+# time. A Debug build keeps full debug information everywhere.
 function(blastgrid_line_tables target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
 endfunction()
