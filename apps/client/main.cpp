@@ -1,6 +1,4 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
-#include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -15,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "apps/help_formatter.h"
+#include "apps/command_line/command_line.h"
 #include "apps/window_size.h"
 #include "client_host.h"
 #include "embedded_server.h"
@@ -47,12 +45,12 @@ std::filesystem::path DefaultAssetRoot() {
     return BLASTGRID_SOURCE_ASSETS;
 }
 
-// The four languages the game ships, matched without regard to case; the canonical name.
-CLI::Validator LanguageNames() {
+// The four languages the game ships, by their canonical names.
+std::vector<std::string> LanguageNames() {
     std::vector<std::string> names;
     for (const framework::Language language : ProcedureInit::SupportedLanguages)
         names.emplace_back(framework::LanguageName(language));
-    return CLI::IsMember(names, CLI::ignore_case);
+    return names;
 }
 
 // The settings file held for this run. Without --settings, a second client on the machine
@@ -78,11 +76,17 @@ const std::map<std::string, spdlog::level::level_enum> kLogLevels = {
     {"warn", spdlog::level::warn},   {"error", spdlog::level::err},
 };
 
+std::vector<std::string> LogLevelNames() {
+    std::vector<std::string> names;
+    for (const auto& [name, level] : kLogLevels)
+        names.push_back(name);
+    return names;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App cli{"blastgrid: the Blastgrid client"};
-    UseHelpFormatter(cli);
+    CommandLine cli("blastgrid: the Blastgrid client");
     bool headless = false;
     std::optional<std::uint64_t> frames;
     std::optional<double> fps;
@@ -93,100 +97,101 @@ int main(int argc, char** argv) {
     std::string assetDir;
     std::optional<std::string> deviceId;
     std::optional<std::string> language;
-    cli.add_flag("--headless", headless, "no window, no audio device, simulated clock");
+    cli.Flag("--headless", headless, "no window, no audio device, simulated clock");
     bool demo = false;
     std::string windowSize = "1280x720";
     engine::SdlBackends::Options windowed;
-    cli.add_flag("--demo", demo, "open the engine's showroom instead of the game (windowed)")
-        ->excludes("--headless");
-    cli.add_option("--window", windowSize, "window size WxH (windowed)")
-        ->check(CheckWindowSize)
-        ->excludes("--headless");
-    cli.add_flag("--fullscreen", windowed.window.fullscreen, "fill the screen (windowed)")
-        ->excludes("--headless");
-    cli.add_flag("--mute", windowed.mute, "no sound (windowed)")->excludes("--headless");
-    cli.add_option("--frames", frames, "run this many frames, then exit")
-        ->check(CLI::Range(std::uint64_t{0}, std::uint64_t{1'000'000'000}));
-    cli.add_option("--fps", fps,
-                   "frames per simulated second, headless (default 60); windowed, a frame-rate "
-                   "cap in place of the display's")
-        ->check(CLI::Range(1.0, 1000.0));
-    cli.add_flag("--fast", fast,
-                 "no pacing to the wall clock: headless frames run as fast as they can (only "
-                 "for runs whose timing no server sees), windowed frames uncapped");
-    cli.add_option("--dump-state", dumpFile, "write the state dump to FILE at exit");
-    cli.add_option("--script", scriptFile, "run the automation script FILE")
-        ->check(CLI::ExistingFile);
-    cli.add_option("--settings", settingsFile, "settings file (default in the config folder)");
-    cli.add_option("--assets", assetDir, "asset folder")->check(CLI::ExistingDirectory);
-    cli.add_option("--device-id", deviceId, "device identifier to log in with")
-        ->check([](const std::string& id) {
+    cli.Flag("--demo", demo, "open the engine's showroom instead of the game (windowed)")
+        .Excludes("--headless");
+    cli.Add("--window", windowSize, "window size WxH (windowed)")
+        .Check(CheckWindowSize)
+        .Excludes("--headless");
+    cli.Flag("--fullscreen", windowed.window.fullscreen, "fill the screen (windowed)")
+        .Excludes("--headless");
+    cli.Flag("--mute", windowed.mute, "no sound (windowed)").Excludes("--headless");
+    cli.Add("--frames", frames, "run this many frames, then exit")
+        .Range(std::uint64_t{0}, std::uint64_t{1'000'000'000});
+    cli.Add("--fps", fps,
+            "frames per simulated second, headless (default 60); windowed, a frame-rate "
+            "cap in place of the display's")
+        .Range(1.0, 1000.0);
+    cli.Flag("--fast", fast,
+             "no pacing to the wall clock: headless frames run as fast as they can (only "
+             "for runs whose timing no server sees), windowed frames uncapped");
+    cli.Add("--dump-state", dumpFile, "write the state dump to FILE at exit");
+    cli.Add("--script", scriptFile, "run the automation script FILE").ExistingFile();
+    cli.Add("--settings", settingsFile, "settings file (default in the config folder)");
+    cli.Add("--assets", assetDir, "asset folder").ExistingDirectory();
+    cli.Add("--device-id", deviceId, "device identifier to log in with")
+        .Check([](const std::string& id) {
             return framework::DeviceIdentity::IsValid(id)
                        ? std::string()
                        : std::string("a device id is 1 to 64 printable characters, no spaces");
         });
-    cli.add_option("--language", language,
-                   "language to start in (ChineseSimplified, ChineseTraditional, English, Korean)")
-        ->transform(LanguageNames());
+    cli.Add("--language", language,
+            "language to start in (ChineseSimplified, ChineseTraditional, English, Korean)")
+        .MemberIgnoringCase(LanguageNames());
     std::string logLevelName = "info";
-    cli.add_option("--log-level", logLevelName, "console log level (default info)")
-        ->check(CLI::IsMember(kLogLevels));
+    cli.Add("--log-level", logLevelName, "console log level (default info)")
+        .Member(LogLevelNames());
     bool dev = false;
-    auto* devFlag = cli.add_flag(
-        "--dev", dev, "development keys and commands; the embedded server takes them too");
+    const CommandOption devFlag =
+        cli.Flag("--dev", dev, "development keys and commands; the embedded server takes them too");
     std::string screenshotDir;
-    cli.add_option("--screenshot-dir", screenshotDir,
-                   "where the screenshot key T saves under --dev (default: a blastgrid folder in "
-                   "the user's pictures folder)")
-        ->needs(devFlag)
-        ->excludes("--demo");
+    cli.Add("--screenshot-dir", screenshotDir,
+            "where the screenshot key T saves under --dev (default: a blastgrid folder in "
+            "the user's pictures folder)")
+        .Needs(devFlag)
+        .Excludes("--demo");
     std::optional<std::string> recordMoves;
-    cli.add_option("--record-moves", recordMoves,
-                   "write every received MoveUpdate with its arrival time to FILE")
-        ->excludes("--demo");
+    cli.Add("--record-moves", recordMoves,
+            "write every received MoveUpdate with its arrival time to FILE")
+        .Excludes("--demo");
     std::optional<std::string> server;
     std::optional<std::uint16_t> httpPort;
     std::optional<std::uint16_t> gamePort;
-    auto* serverOption =
-        cli.add_option("--server", server,
-                       "play on the server at this IPv4 address instead of the embedded one")
-            ->check(CLI::ValidIPV4);
-    cli.add_option("--http-port", httpPort, "the outside server's HTTP port")
-        ->check(CLI::Range(1, 65535))
-        ->needs(serverOption);
-    cli.add_option("--game-port", gamePort, "the outside server's game port")
-        ->check(CLI::Range(1, 65535))
-        ->needs(serverOption);
+    const CommandOption serverOption =
+        cli.Add("--server", server,
+                "play on the server at this IPv4 address instead of the embedded one")
+            .Ipv4Address();
+    cli.Add("--http-port", httpPort, "the outside server's HTTP port")
+        .Range(1, 65535)
+        .Needs(serverOption);
+    cli.Add("--game-port", gamePort, "the outside server's game port")
+        .Range(1, 65535)
+        .Needs(serverOption);
     std::uint32_t bots = EmbeddedServer::DefaultBots;
-    cli.add_option("--bots", bots, "bots of the embedded server (default 6)")
-        ->check(CLI::Range(0, 1000))
-        ->excludes(serverOption);
+    cli.Add("--bots", bots, "bots of the embedded server (default 6)")
+        .Range(0, 1000)
+        .Excludes(serverOption);
     std::string adsResult = "finished";
     double adsSeconds = framework::SimulatedAdsBackend::Options{}.showSeconds;
-    cli.add_option("--ads-result", adsResult,
-                   "how the simulated adverts end: finished, skipped, failed or never-ready "
-                   "(default finished). Headless, adverts always play unattended; windowed, "
-                   "without this option a person watches and ends each advert with Skip or, "
-                   "once it has run, Close, and with it the advert plays unattended to the "
-                   "end given")
-        ->check(CLI::IsMember({"finished", "skipped", "failed", "never-ready"}))
-        ->excludes("--demo");
-    cli.add_option("--ads-seconds", adsSeconds,
-                   "how long a simulated advert runs before it ends or offers Close (default 5)")
-        ->check(CLI::Range(0.0, 600.0))
-        ->excludes("--demo");
+    cli.Add("--ads-result", adsResult,
+            "how the simulated adverts end: finished, skipped, failed or never-ready "
+            "(default finished). Headless, adverts always play unattended; windowed, "
+            "without this option a person watches and ends each advert with Skip or, "
+            "once it has run, Close, and with it the advert plays unattended to the "
+            "end given")
+        .Member({"finished", "skipped", "failed", "never-ready"})
+        .Excludes("--demo");
+    cli.Add("--ads-seconds", adsSeconds,
+            "how long a simulated advert runs before it ends or offers Close (default 5)")
+        .Range(0.0, 600.0)
+        .Excludes("--demo");
     bool autopilot = false;
     std::optional<std::uint64_t> seed;
-    auto* autopilotFlag =
-        cli.add_flag("--autopilot", autopilot,
-                     "the player plays by itself through the HUD: steers, drops bombs, casts "
-                     "its skill and relives")
-            ->excludes("--demo");
-    cli.add_option("--seed", seed,
-                   "the autopilot's seed, to repeat its choices (default: taken from the clock "
-                   "and logged)")
-        ->needs(autopilotFlag);
-    CLI11_PARSE(cli, argc, argv);
+    const CommandOption autopilotFlag =
+        cli.Flag("--autopilot", autopilot,
+                 "the player plays by itself through the HUD: steers, drops bombs, casts "
+                 "its skill and relives")
+            .Excludes("--demo");
+    cli.Add("--seed", seed,
+            "the autopilot's seed, to repeat its choices (default: taken from the clock "
+            "and logged)")
+        .Needs(autopilotFlag);
+    if (const std::optional<int> exit = cli.Parse(argc, argv)) {
+        return *exit;
+    }
 
     // The option's check has accepted it (or it is the default).
     const WindowSize size = *ParseWindowSize(windowSize);
@@ -195,7 +200,7 @@ int main(int argc, char** argv) {
     // The showroom has no game, no server and no settings of its own.
     if (demo) {
         for (const char* name : {"--settings", "--device-id", "--language", "--server", "--bots"}) {
-            if (cli.count(name) > 0) {
+            if (cli.Count(name) > 0) {
                 std::cerr << "blastgrid: " << name << " does not apply to --demo\n";
                 return 2;
             }
@@ -251,7 +256,7 @@ int main(int argc, char** argv) {
     } else if (options.build.embeddedServer &&
                BlastgridServerAnswers("127.0.0.1", options.build.httpPort,
                                       options.build.gamePort)) {
-        if (cli.count("--bots") > 0) {
+        if (cli.Count("--bots") > 0) {
             spdlog::error(
                 "blastgrid: --bots: a server already runs at 127.0.0.1:{}, with bots "
                 "of its own",
@@ -300,7 +305,7 @@ int main(int argc, char** argv) {
     options.ads.outcome = *framework::SimulatedAdsBackend::ParseOutcome(adsResult);
     options.ads.showSeconds = adsSeconds;
     // A window has someone to press Skip or Close, unless the end is forced or nobody is there.
-    options.ads.watched = !headless && cli.count("--ads-result") == 0 && !autopilot;
+    options.ads.watched = !headless && cli.Count("--ads-result") == 0 && !autopilot;
     if (autopilot) {
         options.autopilotSeed = seed.value_or(static_cast<std::uint64_t>(
             std::chrono::system_clock::now().time_since_epoch().count()));

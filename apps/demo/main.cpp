@@ -1,12 +1,10 @@
-#include <CLI/CLI.hpp>
-
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "apps/command_line/command_line.h"
 #include "apps/demo/showroom/run_showroom.h"
-#include "apps/help_formatter.h"
 #include "apps/window_size.h"
 
 namespace {
@@ -22,20 +20,20 @@ std::filesystem::path DefaultAssetRoot() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App cli{"blastgrid-demo: the engine's showroom, windowed"};
-    UseHelpFormatter(cli);
+    CommandLine cli("blastgrid-demo: the engine's showroom, windowed");
     std::string windowSize = "1280x720";
     ShowroomOptions options;
     std::string assetDir;
-    cli.add_option("--window", windowSize, "window size WxH")->check(CheckWindowSize);
-    cli.add_flag("--fullscreen", options.backends.window.fullscreen, "fill the screen");
-    cli.add_flag("--mute", options.backends.mute, "no sound");
-    cli.add_option("--frames", options.frames, "run this many frames, then exit")
-        ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{1'000'000'000}));
-    cli.add_option("--screenshot", options.screenshot, "save the last frame as PNG")
-        ->needs("--frames");
-    cli.add_option("--assets", assetDir, "asset folder")->check(CLI::ExistingDirectory);
-    CLI11_PARSE(cli, argc, argv);
+    cli.Add("--window", windowSize, "window size WxH").Check(CheckWindowSize);
+    cli.Flag("--fullscreen", options.backends.window.fullscreen, "fill the screen");
+    cli.Flag("--mute", options.backends.mute, "no sound");
+    cli.Add("--frames", options.frames, "run this many frames, then exit")
+        .Range(std::uint64_t{1}, std::uint64_t{1'000'000'000});
+    cli.Add("--screenshot", options.screenshot, "save the last frame as PNG").Needs("--frames");
+    cli.Add("--assets", assetDir, "asset folder").ExistingDirectory();
+    if (const std::optional<int> exit = cli.Parse(argc, argv)) {
+        return *exit;
+    }
 
     options.backends.window.title = "Blastgrid showroom";
     // The option's check has accepted it (or it is the default).

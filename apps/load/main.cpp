@@ -1,9 +1,8 @@
-#include <CLI/CLI.hpp>
-
 #include <iostream>
+#include <optional>
 #include <vector>
 
-#include "apps/help_formatter.h"
+#include "apps/command_line/command_line.h"
 #include "server/load/load_test.h"
 #include "server/server_options.h"
 
@@ -11,35 +10,31 @@ int main(int argc, char** argv) {
     LoadTestOptions options;
     options.loginPassword = kDefaultLoginPassword;
     std::vector<int> curve;
-    CLI::App app{"blastgrid-load: many protocol clients against a server on loopback"};
-    UseHelpFormatter(app);
-    app.add_option("--host", options.host, "server address (loopback only)")->capture_default_str();
-    app.add_option("--http-port", options.httpPort, "the server's HTTP port (login)")
-        ->capture_default_str();
-    app.add_option("--game-port", options.gamePort, "the server's TCP game port")
-        ->capture_default_str();
-    app.add_option("--clients", options.clients, "simulated players, 1..2000")
-        ->capture_default_str();
-    app.add_option("--curve", curve,
-                   "runs one after another with these client counts (e.g. 100,250,500,1000) and "
-                   "prints one table")
-        ->delimiter(',')
-        ->excludes("--clients");
-    app.add_option("--seconds", options.seconds, "length of each run, 1..600")
-        ->capture_default_str();
-    app.add_option("--threads", options.threads, "client threads, 1..16")->capture_default_str();
-    app.add_option("--login-password", options.loginPassword, "the server's login password");
-    auto* spawn = app.add_option("--server-binary", options.serverBinary,
-                                 "start this server for every run on free ports and measure it "
-                                 "(its ports replace --http-port and --game-port)");
-    app.add_option("--server-pid", options.serverPid,
-                   "measure the CPU and memory of the running server with this process id")
-        ->excludes(spawn);
-    app.add_option("--bots", options.bots, "bots of a started server, 0..200")
-        ->capture_default_str();
-    app.add_option("--tick-ms", options.tickMs, "tick of a started server (0: its default)")
-        ->capture_default_str();
-    CLI11_PARSE(app, argc, argv);
+    CommandLine app("blastgrid-load: many protocol clients against a server on loopback");
+    app.Add("--host", options.host, "server address (loopback only)").ShowDefault();
+    app.Add("--http-port", options.httpPort, "the server's HTTP port (login)").ShowDefault();
+    app.Add("--game-port", options.gamePort, "the server's TCP game port").ShowDefault();
+    app.Add("--clients", options.clients, "simulated players, 1..2000").ShowDefault();
+    app.Add("--curve", curve,
+            "runs one after another with these client counts (e.g. 100,250,500,1000) and "
+            "prints one table")
+        .Delimiter(',')
+        .Excludes("--clients");
+    app.Add("--seconds", options.seconds, "length of each run, 1..600").ShowDefault();
+    app.Add("--threads", options.threads, "client threads, 1..16").ShowDefault();
+    app.Add("--login-password", options.loginPassword, "the server's login password");
+    const CommandOption spawn =
+        app.Add("--server-binary", options.serverBinary,
+                "start this server for every run on free ports and measure it "
+                "(its ports replace --http-port and --game-port)");
+    app.Add("--server-pid", options.serverPid,
+            "measure the CPU and memory of the running server with this process id")
+        .Excludes(spawn);
+    app.Add("--bots", options.bots, "bots of a started server, 0..200").ShowDefault();
+    app.Add("--tick-ms", options.tickMs, "tick of a started server (0: its default)").ShowDefault();
+    if (const std::optional<int> exit = app.Parse(argc, argv)) {
+        return *exit;
+    }
 
     if (curve.empty()) {
         LoadTest::Report report;

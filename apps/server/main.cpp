@@ -1,11 +1,11 @@
-#include <CLI/CLI.hpp>
-
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <string>
 
-#include "apps/help_formatter.h"
+#include "apps/command_line/command_line.h"
 #include "engine/core/log.h"
 #include "server/data_folder.h"
 #include "server/server.h"
@@ -31,72 +31,68 @@ int main(int argc, char** argv) {
     std::string closed;
     std::string logLevel = "info";
 
-    CLI::App app{"blastgrid-server: the reference game server"};
-    UseHelpFormatter(app);
-    app.add_option("--http-port", options.httpPort, "HTTP port (status, login)")
-        ->capture_default_str();
-    app.add_option("--game-port", options.gamePort, "TCP game port")->capture_default_str();
-    app.add_option("--bind", options.bind, "address to listen on")->capture_default_str();
-    app.add_option("--db", db, "account database file, or :memory:")->capture_default_str();
-    app.add_option("--login-password", options.loginPassword,
-                   "password every login must carry (default: the client's shipped one)");
-    app.add_option("--min-version", options.world.minVersion, "oldest client version accepted")
-        ->capture_default_str();
-    app.add_option("--download-url", options.world.downloadUrl, "where outdated clients are sent")
-        ->capture_default_str();
-    app.add_option("--closed", closed, "answer the status request as closed, with this text");
-    app.add_flag("--dev", options.world.dev, "accept developer commands");
-    app.add_option("--ad-rewards-per-day", options.world.adRewardsPerDay,
-                   "rewarded videos per account and day")
-        ->capture_default_str();
-    app.add_option("--bots", options.world.bots, "server-side players in the arena")
-        ->capture_default_str()
-        ->check(CLI::Range(0, 200));
+    CommandLine app("blastgrid-server: the reference game server");
+    app.Add("--http-port", options.httpPort, "HTTP port (status, login)").ShowDefault();
+    app.Add("--game-port", options.gamePort, "TCP game port").ShowDefault();
+    app.Add("--bind", options.bind, "address to listen on").ShowDefault();
+    app.Add("--db", db, "account database file, or :memory:").ShowDefault();
+    app.Add("--login-password", options.loginPassword,
+            "password every login must carry (default: the client's shipped one)");
+    app.Add("--min-version", options.world.minVersion, "oldest client version accepted")
+        .ShowDefault();
+    app.Add("--download-url", options.world.downloadUrl, "where outdated clients are sent")
+        .ShowDefault();
+    app.Add("--closed", closed, "answer the status request as closed, with this text");
+    app.Flag("--dev", options.world.dev, "accept developer commands");
+    app.Add("--ad-rewards-per-day", options.world.adRewardsPerDay,
+            "rewarded videos per account and day")
+        .ShowDefault();
+    app.Add("--bots", options.world.bots, "server-side players in the arena")
+        .ShowDefault()
+        .Range(0, 200);
     double fuse = 2.5;
     double thaw = 5.0;
     double blockRespawn = 20.0;
-    app.add_option("--fuse", fuse, "seconds from a bomb's drop to its blast")
-        ->capture_default_str()
-        ->check(CLI::Range(0.1, 60.0));
-    app.add_option("--thaw", thaw, "seconds a frozen pawn waits to thaw")
-        ->capture_default_str()
-        ->check(CLI::Range(0.1, 600.0));
-    app.add_option("--block-respawn", blockRespawn, "seconds before a destroyed block stands again")
-        ->capture_default_str()
-        ->check(CLI::Range(0.1, 3600.0));
+    app.Add("--fuse", fuse, "seconds from a bomb's drop to its blast")
+        .ShowDefault()
+        .Range(0.1, 60.0);
+    app.Add("--thaw", thaw, "seconds a frozen pawn waits to thaw").ShowDefault().Range(0.1, 600.0);
+    app.Add("--block-respawn", blockRespawn, "seconds before a destroyed block stands again")
+        .ShowDefault()
+        .Range(0.1, 3600.0);
     double grace = 30.0;
-    app.add_option("--grace", grace,
-                   "seconds a disconnected player's pawn waits for the player to come back; 0 "
-                   "removes it at once")
-        ->capture_default_str()
-        ->check(CLI::Range(0.0, 3600.0));
+    app.Add("--grace", grace,
+            "seconds a disconnected player's pawn waits for the player to come back; 0 "
+            "removes it at once")
+        .ShowDefault()
+        .Range(0.0, 3600.0);
     double verifyTimeout = 10.0;
     std::size_t maxQueuedMb = options.game.maxQueuedBytes / (1024 * 1024);
-    app.add_option("--verify-timeout", verifyTimeout,
-                   "seconds a new game connection has to verify before it is closed")
-        ->capture_default_str()
-        ->check(CLI::Range(0.1, 600.0));
-    app.add_option("--max-unverified-per-ip", options.game.maxUnverifiedPerAddress,
-                   "game connections one address may hold open before verifying")
-        ->capture_default_str()
-        ->check(CLI::Range(1, 4096));
-    app.add_option(
-           "--max-queued-mb", maxQueuedMb,
-           "MiB of output queued for all clients together; past it the largest queue is closed")
-        ->capture_default_str()
-        ->check(CLI::Range(1, 65536));
+    app.Add("--verify-timeout", verifyTimeout,
+            "seconds a new game connection has to verify before it is closed")
+        .ShowDefault()
+        .Range(0.1, 600.0);
+    app.Add("--max-unverified-per-ip", options.game.maxUnverifiedPerAddress,
+            "game connections one address may hold open before verifying")
+        .ShowDefault()
+        .Range(1, 4096);
+    app.Add("--max-queued-mb", maxQueuedMb,
+            "MiB of output queued for all clients together; past it the largest queue is closed")
+        .ShowDefault()
+        .Range(1, 65536);
     int tickMs = static_cast<int>(options.game.tick.count());
-    app.add_option("--tick-ms", tickMs,
-                   "milliseconds per world tick; clients get their output once a tick, replies "
-                   "at once")
-        ->capture_default_str()
-        ->check(CLI::Range(5, 1000));
-    app.add_option("--assets", assets, "asset folder holding ProjectRes/Config")
-        ->capture_default_str();
-    app.add_option("--log-level", logLevel, "trace, debug, info, warn, error")
-        ->capture_default_str()
-        ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error"}));
-    CLI11_PARSE(app, argc, argv);
+    app.Add("--tick-ms", tickMs,
+            "milliseconds per world tick; clients get their output once a tick, replies "
+            "at once")
+        .ShowDefault()
+        .Range(5, 1000);
+    app.Add("--assets", assets, "asset folder holding ProjectRes/Config").ShowDefault();
+    app.Add("--log-level", logLevel, "trace, debug, info, warn, error")
+        .ShowDefault()
+        .Member({"trace", "debug", "info", "warn", "error"});
+    if (const std::optional<int> exit = app.Parse(argc, argv)) {
+        return *exit;
+    }
 
     spdlog::set_level(spdlog::level::from_str(logLevel));
     const auto seconds = [](double s) {
@@ -111,7 +107,7 @@ int main(int argc, char** argv) {
         std::chrono::duration<double>(verifyTimeout));
     options.game.maxQueuedBytes = maxQueuedMb * 1024 * 1024;
     options.game.tick = std::chrono::milliseconds(tickMs);
-    if (app.count("--closed") > 0) {
+    if (app.Count("--closed") > 0) {
         options.closed = closed;
     }
     if (db != ":memory:") {

@@ -1,10 +1,9 @@
-#include <CLI/CLI.hpp>
-
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "apps/help_formatter.h"
+#include "apps/command_line/command_line.h"
 #include "game/network/inspect/aoi_record_inspector.h"
 #include "game/network/inspect/property_stream_inspector.h"
 #include "game/network/msg_def.h"
@@ -34,52 +33,53 @@ bool ReadHex(const std::string& command, const std::vector<std::string>& pieces,
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{
+    CommandLine app(
         "blastgrid-wire: Blastgrid frames, property streams and AOI records to and from hex "
-        "and JSON"};
-    UseHelpFormatter(app);
-    app.require_subcommand(1, 1);
+        "and JSON");
+    app.RequireOneSubcommand();
 
     std::string name;
     std::string json;
-    CLI::App* encode = app.add_subcommand("encode", "print the frame of message ptm.NAME as hex");
-    encode->add_option("NAME", name, "message name in package ptm, e.g. MoveReq")->required();
-    encode->add_option("JSON", json, "the message's fields in protobuf's JSON mapping");
+    Command encode = app.Subcommand("encode", "print the frame of message ptm.NAME as hex");
+    encode.Add("NAME", name, "message name in package ptm, e.g. MoveReq").Required();
+    encode.Add("JSON", json, "the message's fields in protobuf's JSON mapping");
 
     std::vector<std::string> hexPieces;
-    CLI::App* decode = app.add_subcommand(
+    Command decode = app.Subcommand(
         "decode", "print each frame of a hex stream as one JSON line (standard input by default)");
-    decode->add_option("HEX", hexPieces, "concatenated frames as hex; white space is ignored");
+    decode.Add("HEX", hexPieces, "concatenated frames as hex; white space is ignored");
 
     std::string record;
     std::uint32_t num = 0;
     std::vector<std::string> propsHex;
-    CLI::App* props = app.add_subcommand(
+    Command props = app.Subcommand(
         "props",
         "decode a property blob through the client's record RECORD: one JSON line per entry "
         "({\"field\",\"kind\",\"value\"[,\"previous\"]}) and per line the record logs "
         "({\"error\"}), in stream order. Exit status 0 when clean, 2 when the record logged "
         "errors, 1 for bad input or data shorter than its entries");
-    props->add_option("RECORD", record, "Propertys, BlockProperty, BoomProperty or PropProperty")
-        ->required();
+    props.Add("RECORD", record, "Propertys, BlockProperty, BoomProperty or PropProperty")
+        .Required();
     props
-        ->add_option("NUM", num,
-                     "the entry count, which travels beside the blob (Num, or PropNum of "
-                     "EnterAOI); the blob itself has no count")
-        ->required();
-    props->add_option("HEX", propsHex, "the blob (Data or Properties) as hex")->required();
+        .Add("NUM", num,
+             "the entry count, which travels beside the blob (Num, or PropNum of "
+             "EnterAOI); the blob itself has no count")
+        .Required();
+    props.Add("HEX", propsHex, "the blob (Data or Properties) as hex").Required();
 
     std::vector<std::string> aoiHex;
-    CLI::App* aoi = app.add_subcommand(
+    Command aoi = app.Subcommand(
         "aoi",
         "decode one value of the EntityAOIS data map: the flag byte and the EnterAOI, as one "
         "JSON line {\"flag\",\"aoi\",\"message\"}; bytes fields are shown as hex, so that "
         "Properties and PropNum can be passed to props");
-    aoi->add_option("HEX", aoiHex, "the map value as hex")->required();
+    aoi.Add("HEX", aoiHex, "the map value as hex").Required();
 
-    CLI11_PARSE(app, argc, argv);
+    if (const std::optional<int> exit = app.Parse(argc, argv)) {
+        return *exit;
+    }
 
-    if (props->parsed()) {
+    if (props.Parsed()) {
         std::vector<std::uint8_t> blob;
         if (!ReadHex("props", propsHex, blob)) {
             return 1;
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
                 return 1;
         }
     }
-    if (aoi->parsed()) {
+    if (aoi.Parsed()) {
         std::vector<std::uint8_t> value;
         if (!ReadHex("aoi", aoiHex, value)) {
             return 1;
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
         return AOIRecordInspector::Inspect(value, std::cout, std::cerr) ? 0 : 1;
     }
 
-    if (encode->parsed()) {
+    if (encode.Parsed()) {
         std::vector<std::uint8_t> frame;
         std::string error;
         if (!WireInspector::EncodeFrame(name, json, frame, error)) {

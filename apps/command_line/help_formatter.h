@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,7 +60,3 @@ private:
         text += ")";
     }
 };
-
-inline void UseHelpFormatter(CLI::App& app) {
-    app.formatter(std::make_shared<HelpFormatter>());
-}
