@@ -8,7 +8,7 @@
 #include "game/network/network_channel_helper.h"
 #include "game/services/constant.h"
 #include "game/services/game_entry.h"
-#include "tests/game/network/test_peer.h"
+#include "tests/support/network/test_peer.h"
 #include "tests/game/services/game_host.h"
 
 // Creates the channel "main" on the game's services and connects it to the peer, running

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <asio.hpp>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -13,8 +12,8 @@
 #include "ptm/baseMsg.pb.h"
 #include "ptm/cmd.pb.h"
 #include "ptm/game.pb.h"
-#include "tests/game/network/test_peer.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/network/test_peer.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "ptm/baseMsg.pb.h"
 #include "ptm/cmd.pb.h"
 #include "ptm/lobby.pb.h"
-#include "tests/game/network/test_peer.h"
+#include "tests/support/network/test_peer.h"
 #include "tests/game/services/game_host.h"
 #include "tests/game/world/properties/property_stream_builder.h"
 #include "tests/support/log_capture.h"

@@ -23,7 +23,7 @@
 #include "ptm/cmd.pb.h"
 #include "ptm/game.pb.h"
 #include "tests/game/network/main_channel.h"
-#include "tests/game/network/test_peer.h"
+#include "tests/support/network/test_peer.h"
 #include "tests/game/services/game_host.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -18,9 +19,9 @@
 #include "ptm/cmd.pb.h"
 #include "ptm/lobby.pb.h"
 #include "tests/game/network/main_channel.h"
-#include "tests/game/network/test_peer.h"
 #include "tests/game/services/game_host.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/network/test_peer.h"
 
 namespace {
 
@@ -219,7 +220,7 @@ TEST_F(ClientAPIFixture, AfterResetTheNextRequestGoesToTheNewChannel) {
     EXPECT_EQ(Split(newPeer.ReadFrame()).id, ptm::Cmd_RankBoardReq);
 
     // The old connection ends without another frame.
-    EXPECT_THROW(oldPeer.ReadFrame(), asio::system_error);
+    EXPECT_THROW(oldPeer.ReadFrame(), std::system_error);
 }
 
 TEST_F(ClientAPIFixture, WithoutAChannelARequestIsDroppedWithOneWarning) {

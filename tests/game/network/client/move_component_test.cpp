@@ -12,7 +12,7 @@
 #include "game/network/client/client_api.h"
 #include "ptm/cmd.pb.h"
 #include "tests/game/network/main_channel.h"
-#include "tests/game/network/test_peer.h"
+#include "tests/support/network/test_peer.h"
 #include "tests/game/services/game_host.h"
 
 namespace {

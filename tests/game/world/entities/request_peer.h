@@ -7,7 +7,7 @@
 #include "game/network/client/client_api.h"
 #include "ptm/cmd.pb.h"
 #include "tests/game/network/main_channel.h"
-#include "tests/game/network/test_peer.h"
+#include "tests/support/network/test_peer.h"
 
 // The server end of the channel "main", for tests that check which requests the world sends.
 class RequestPeer {
