@@ -11,6 +11,7 @@
 #include "game/ui/monetizatio_utility.h"
 #include "game/ui/ui_loading.h"
 #include "game/world/entities/player_entity.h"
+#include "ptm/game.pb.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "game/ui/joystick.h"
 #include "game/ui/ui_form_base.h"
 #include "game/ui/ui_rank_board.h"
-#include "ptm/game.pb.h"
 
 // The in-game HUD: steers the local pawn, carries the bomb and skill buttons, refreshes the
 // rank board and offers a relive for a rewarded video after death. Its timers are its own

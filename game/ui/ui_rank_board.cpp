@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/scene/game_object.h"
+#include "ptm/game.pb.h"
 
 void UIRankBoard::Awake() {
     for (UIRankItem* item : GetGameObject().GetComponentsInChildren<UIRankItem>()) {

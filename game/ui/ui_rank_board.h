@@ -5,7 +5,10 @@
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
 #include "game/ui/ui_rank_item.h"
-#include "ptm/game.pb.h"
+
+namespace ptm {
+class RankBoardResp;
+}  // namespace ptm
 
 // The table of the best players: rows are found by the rank in their names, and the server's
 // entries land in the row of their index plus one.

@@ -6,7 +6,9 @@
 #include "game/network/proto_packet.h"
 #include "game/services/constant.h"
 #include "game/services/game_entry.h"
+#include "ptm/baseMsg.pb.h"
 #include "ptm/cmd.pb.h"
+#include "ptm/game.pb.h"
 #include "ptm/lobby.pb.h"
 
 namespace {

@@ -7,8 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "ptm/baseMsg.pb.h"
-#include "ptm/game.pb.h"
+namespace ptm {
+class DebugCmd;
+class MoveReq;
+}  // namespace ptm
 
 namespace framework {
 class NetworkChannel;

@@ -8,6 +8,7 @@
 #include "engine/scene/transform.h"
 #include "game/network/client/client_api.h"
 #include "game/network/msg_helper.h"
+#include "ptm/game.pb.h"
 
 namespace {
 

@@ -9,7 +9,10 @@
 #include "game/network/client/move_data.h"
 #include "game/network/client/move_owner.h"
 #include "game/network/client/sync_buffer.h"
-#include "ptm/game.pb.h"
+
+namespace ptm {
+class MoveUpdate;
+}  // namespace ptm
 
 // Moves a pawn: the local player's from the stick, reporting to the server with MoveReq;
 // every other pawn from the MoveUpdates the server relays, through its SyncBuffer.

@@ -24,6 +24,7 @@
 #include "game/world/properties/entity_records.h"
 #include "ptm/baseMsg.pb.h"
 #include "ptm/cmd.pb.h"
+#include "ptm/game.pb.h"
 
 namespace {
 

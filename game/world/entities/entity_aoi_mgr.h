@@ -11,7 +11,10 @@
 #include "framework/entity/entity_manager.h"
 #include "framework/event/event_pool.h"
 #include "game/network/event_helper.h"
-#include "ptm/game.pb.h"
+
+namespace ptm {
+class EnterAOI;
+}  // namespace ptm
 
 // Turns the server's area-of-interest traffic into local entities: shows what entered, hides
 // what left, and routes property syncs and moves to the shown entities.

@@ -26,6 +26,7 @@
 #include "game/world/entities/particle_effect.h"
 #include "game/world/entities/player_entity.h"
 #include "game/world/entities/skill_object.h"
+#include "ptm/game.pb.h"
 
 namespace {
 

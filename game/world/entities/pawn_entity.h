@@ -22,7 +22,11 @@
 #include "game/world/properties/i_property_updater.h"
 #include "game/world/properties/property_value.h"
 #include "game/world/properties/propertys.h"
-#include "ptm/game.pb.h"
+
+namespace ptm {
+class PVector3;
+class UseSkillResp;
+}  // namespace ptm
 
 class AnimeComponent;
 class PlayerEntity;

@@ -18,6 +18,7 @@
 #include "game/ui/ui_group_helper.h"
 #include "game/world/entities/player_entity.h"
 #include "ptm/cmd.pb.h"
+#include "ptm/game.pb.h"
 #include "tests/game/services/game_host.h"
 #include "tests/game/ui/fake_ads.h"
 #include "tests/support/log_capture.h"

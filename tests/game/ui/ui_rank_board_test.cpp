@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ptm/game.pb.h"
 #include "tests/engine/ui/ui_fixture.h"
 #include "tests/support/log_capture.h"
 

@@ -11,9 +11,10 @@
 #include "engine/scene/transform.h"
 #include "game/network/client/client_api.h"
 #include "ptm/cmd.pb.h"
+#include "ptm/game.pb.h"
 #include "tests/game/network/main_channel.h"
-#include "tests/support/network/test_peer.h"
 #include "tests/game/services/game_host.h"
+#include "tests/support/network/test_peer.h"
 
 namespace {
 
