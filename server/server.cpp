@@ -11,7 +11,9 @@
 #include "server/world_constants.h"
 
 Server::Server(ServerOptions options)
-    : options_(std::move(options)), io_(std::make_unique<asio::io_context>()) {}
+    : options_(std::move(options)),
+      registry_(std::make_unique<MsgDef>()),
+      io_(std::make_unique<asio::io_context>()) {}
 
 Server::~Server() {
     Stop();
@@ -40,7 +42,7 @@ bool Server::Start() {
         spdlog::error("server: cannot open the account database {}", options_.db);
         return false;
     }
-    registry_.Init();
+    registry_->Init();
     world_ = std::make_unique<World>(*map, config_.GetRoleCfgReader(), store_, options_.world);
     GameLimits limits = options_.game;
     const DescriptorLimit::Limits descriptors = DescriptorLimit::RaiseSoftToHard();
@@ -53,7 +55,7 @@ bool Server::Start() {
         "MiB of queued output, a tick every {} ms",
         limits.maxConnections, limits.maxUnverifiedPerAddress, limits.verifyTimeout.count(),
         limits.maxQueuedBytes / (1024 * 1024), limits.tick.count());
-    game_ = std::make_unique<GameService>(*io_, *world_, registry_, limits);
+    game_ = std::make_unique<GameService>(*io_, *world_, *registry_, limits);
     if (!game_->Listen(options_.bind, options_.gamePort)) {
         game_.reset();
         world_.reset();

@@ -4,13 +4,13 @@
 #include <memory>
 #include <thread>
 
-#include "game/network/msg_def.h"
 #include "game/world/config/config_reader.h"
 #include "server/account_store.h"
 #include "server/server_options.h"
 
 class GameService;
 class HttpService;
+class MsgDef;
 class World;
 namespace asio {
 class io_context;
@@ -37,8 +37,9 @@ public:
 private:
     ServerOptions options_;
     ConfigReader config_;
-    // Our own registry: an embedding client keeps its instance to itself.
-    MsgDef registry_;
+    // Our own registry: an embedding client keeps its instance to itself. Behind a pointer, as
+    // asio is below, so that protobuf stays out of the files that only start and stop a server.
+    std::unique_ptr<MsgDef> registry_;
     AccountStore store_;
     // Behind a pointer: asio stays out of the files that only start and stop a server.
     std::unique_ptr<asio::io_context> io_;

@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "framework/localization/localization_events.h"
 #include "framework/procedure/procedure_manager.h"
+#include "game/network/event_helper.h"
 #include "game/procedures/procedure_login.h"
 #include "game/services/asset_utility.h"
 #include "game/services/constant.h"
@@ -39,6 +40,10 @@ constexpr EntityGroupSetting kEntityGroups[] = {
 };
 
 }  // namespace
+
+ProcedureInit::ProcedureInit() = default;
+
+ProcedureInit::~ProcedureInit() = default;
 
 void ProcedureInit::OnEnter(framework::ProcedureManager& owner) {
     ProcedureBase::OnEnter(owner);

@@ -10,9 +10,10 @@
 #include "framework/localization/localization_manager.h"
 #include "framework/resource/asset.h"
 #include "framework/settings/settings_store.h"
-#include "game/network/event_helper.h"
 #include "game/procedures/procedure_base.h"
 #include "game/world/config/config_tables.h"
+
+class EventHelper;
 
 // Start-up: shows the loading screen, sets up the sound, entity and UI groups and the
 // language, then loads the two tables, the main font and the dictionary, and moves on to
@@ -25,6 +26,9 @@ public:
     // Table name -> reader; replaced by every start-up, kept for the rest of the run.
     using ConfigMap = ConfigTables::Map;
     static ConfigMap& ConfigDict;
+
+    ProcedureInit();
+    ~ProcedureInit() override;
 
     void OnEnter(framework::ProcedureManager& owner) override;
     void OnUpdate(framework::ProcedureManager& owner, float elapsedSeconds,
