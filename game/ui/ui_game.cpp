@@ -3,6 +3,7 @@
 #include "engine/ui/keyboard_stick.h"
 #include "game/network/client/client_api.h"
 #include "game/network/client/move_component.h"
+#include "game/network/event_helper.h"
 #include "game/services/connection_status.h"
 #include "game/services/constant.h"
 #include "game/services/game_entry.h"
@@ -20,6 +21,10 @@ constexpr int kDeadStatus = 2;
 constexpr const char* kClickSound = "click";
 
 }  // namespace
+
+UIGame::UIGame() = default;
+
+UIGame::~UIGame() = default;
 
 UIGame::UIGame(const UIGame& other)
     : Cloneable(other),

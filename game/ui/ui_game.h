@@ -6,11 +6,12 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/ref.h"
 #include "engine/ui/button.h"
-#include "game/network/event_helper.h"
 #include "game/ui/cd_component.h"
 #include "game/ui/joystick.h"
 #include "game/ui/ui_form_base.h"
 #include "game/ui/ui_rank_board.h"
+
+class EventHelper;
 
 // The in-game HUD: steers the local pawn, carries the bomb and skill buttons, refreshes the
 // rank board and offers a relive for a rewarded video after death. Its timers are its own
@@ -37,7 +38,8 @@ public:
 
     std::unique_ptr<EventHelper> eventHelper;
 
-    UIGame() = default;
+    UIGame();
+    ~UIGame() override;
     // A copy has its own subscriptions and timers, made when it opens.
     UIGame(const UIGame& other);
 

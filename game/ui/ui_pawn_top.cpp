@@ -8,8 +8,13 @@
 #include "engine/ui/ui_system.h"
 #include "framework/entity/entity.h"
 #include "game/network/event_args.h"
+#include "game/network/event_helper.h"
 #include "game/services/constant.h"
 #include "game/services/game_entry.h"
+
+UIPawnTop::UIPawnTop() = default;
+
+UIPawnTop::~UIPawnTop() = default;
 
 UIPawnTop::UIPawnTop(const UIPawnTop& other) : Cloneable(other), itemTemplate(other.itemTemplate) {}
 

@@ -7,10 +7,11 @@
 #include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/ref.h"
-#include "game/network/event_helper.h"
 #include "game/ui/label_declutter.h"
 #include "game/ui/ui_form_base.h"
 #include "game/ui/ui_pawn_top_item.h"
+
+class EventHelper;
 
 // The form of the pawns' name labels. Its opening tells the game procedure that the world
 // may be entered; each pawn that announces itself gets a label, and every physics step the
@@ -22,7 +23,8 @@ public:
     engine::Ref<engine::Camera> mainCamera;
     std::unique_ptr<EventHelper> eventHelper;
 
-    UIPawnTop() = default;
+    UIPawnTop();
+    ~UIPawnTop() override;
     // A copy has its own subscription and labels, made when it opens.
     UIPawnTop(const UIPawnTop& other);
 
