@@ -101,7 +101,7 @@ ClientHost::ClientHost(const ClientOptions& options, std::shared_ptr<framework::
         framework::SimulatedAdvertScreen::Create(scene_, ads_);
     if (options.autopilotSeed && !options.showroom) {
         autopilot_ = std::make_unique<Autopilot>(app_, scene_, stick_, *options.autopilotSeed);
-        dump_.SetSection("autopilot", [this] { return autopilot_->DumpSection(); });
+        autopilot_->AddDumpSection(dump_);
     }
     if (options.language) {
         framework_.Settings().SetString("Setting.Language", *options.language);

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/ui/button.h"
+#include "framework/automation/state_dump.h"
 #include "game/autopilot/pawn_state.h"
 #include "game/services/game_entry.h"
 #include "game/services/player_data.h"
@@ -35,6 +36,10 @@ nlohmann::json Autopilot::DumpSection() const {
             {"landed", landed_},   {"skills", skills_},
             {"relives", relives_}, {"freezes", freezes_},
             {"deaths", deaths_}};
+}
+
+void Autopilot::AddDumpSection(framework::StateDump& dump) const {
+    dump.SetSection("autopilot", [this] { return DumpSection(); });
 }
 
 void Autopilot::Step() {

@@ -17,6 +17,9 @@ class UIGame;
 namespace engine {
 class Button;
 }
+namespace framework {
+class StateDump;
+}
 
 // Plays the local player the way a person would: it holds the stick that the HUD's joystick
 // follows, and presses the HUD's bomb, skill and relive buttons, each only while it is
@@ -40,6 +43,9 @@ public:
     // "skills", "relives"), the bombs of ours that then showed where asked ("landed") and the
     // times it was frozen and died ("freezes", "deaths").
     nlohmann::json DumpSection() const;
+    // Gives the dump DumpSection as its "autopilot" key; the dump must not be built after this
+    // autopilot is gone.
+    void AddDumpSection(framework::StateDump& dump) const;
 
 private:
     struct PendingBomb {

@@ -1,5 +1,7 @@
 #include "game/procedures/game_launcher.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/asset/template_loader.h"
 #include "engine/core/log.h"
 #include "framework/ui/ui_form.h"

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/audio/null_audio_backend.h"
 #include "engine/core/log.h"
 #include "engine/render/null_renderer.h"

@@ -1,6 +1,7 @@
 #include "framework/automation/state_dump.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/audio/null_audio_backend.h"
 #include "engine/core/log.h"
