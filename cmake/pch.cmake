@@ -12,8 +12,8 @@ target_link_libraries(blastgrid_pch_usage INTERFACE nlohmann_json::nlohmann_json
 # (these and nlohmann/json.hpp) whose precompiled headers other targets reuse.
 function(blastgrid_pch_variants name)
   foreach(variant ${name} ${name}_json)
-    file(WRITE ${CMAKE_BINARY_DIR}/${variant}.cpp "")
-    add_library(${variant} OBJECT ${CMAKE_BINARY_DIR}/${variant}.cpp)
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${variant}.cpp "")
+    add_library(${variant} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${variant}.cpp)
     target_link_libraries(${variant} PRIVATE blastgrid_pch_usage)
     blastgrid_warnings(${variant})
     blastgrid_ccache_pch(${variant})

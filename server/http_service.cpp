@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "server/session_tokens.h"
 
@@ -26,7 +27,7 @@ constexpr std::size_t kPoolSlack = 16 * 1024;
 using Clock = std::chrono::steady_clock;
 
 std::string ErrorBody(unsigned status, const char* message) {
-    return nlohmann::json{{"Result", status}, {"ResultMsg", message}}.dump();
+    return engine::DumpJson(nlohmann::json{{"Result", status}, {"ResultMsg", message}});
 }
 
 MHD_Result AddHeaderBytes(void* total, MHD_ValueKind, const char* key, const char* value) {
@@ -260,14 +261,14 @@ std::optional<HttpService::Reply> HttpService::Route(MHD_Connection* connection,
     if (request.path == "/srvstatus") {
         const nlohmann::json reply{{"Status", settings_.closed ? 1 : 0},
                                    {"Content", settings_.closed.value_or("")}};
-        return Reply{MHD_HTTP_OK, reply.dump()};
+        return Reply{MHD_HTTP_OK, engine::DumpJson(reply)};
     }
     return Login(connection, request);
 }
 
 std::optional<HttpService::Reply> HttpService::Login(MHD_Connection* connection, Request& request) {
     const Reply malformed{MHD_HTTP_BAD_REQUEST, ErrorBody(400, "malformed request")};
-    const nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
+    const nlohmann::json body = engine::ParseJsonOrDiscarded(request.body);
     if (body.is_discarded() || !body.is_object()) {
         return malformed;
     }
@@ -328,7 +329,7 @@ HttpService::Reply HttpService::LoginOnGameThread(const std::string& deviceId,
     const nlohmann::json json{
         {"UID", reply->UID}, {"Token", reply->Token}, {"LobbyAddr", settings_.lobbyAddr},
         {"Result", 0},       {"ResultMsg", ""},       {"HB", true}};
-    return Reply{MHD_HTTP_OK, json.dump()};
+    return Reply{MHD_HTTP_OK, engine::DumpJson(json)};
 }
 
 MHD_Result HttpService::Send(MHD_Connection* connection, const Request& request,

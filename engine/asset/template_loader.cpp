@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/asset/field_reader.h"
+#include "engine/core/json_text.h"
 
 namespace engine {
 
@@ -238,7 +239,7 @@ TemplateLoadResult TemplateLoader::Parse(std::string_view text, const std::strin
     }
     json j;
     try {
-        j = json::parse(text);
+        j = ParseJson(text);
     } catch (const json::parse_error& e) {
         result.error = source + ": not valid JSON: " + e.what();
         return result;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 
 namespace framework {
@@ -62,8 +63,7 @@ nlohmann::json StateDump::Build() {
 
 bool StateDump::Write(const std::filesystem::path& file) {
     // Log lines may carry bytes from outside; never let them break the dump.
-    const std::string text =
-        Build().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    const std::string text = engine::DumpJson(Build(), 2, engine::InvalidUtf8::Replace) + "\n";
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << text;
     out.flush();

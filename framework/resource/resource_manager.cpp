@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "framework/resource/font_resolver.h"
 
@@ -186,8 +187,7 @@ ResourceManager::Outcome ResourceManager::Read(const Request& request) const {
         return outcome;
     }
     if (request.type == AssetType::Template) {
-        auto tree =
-            std::make_shared<nlohmann::json>(nlohmann::json::parse(asset->data, nullptr, false));
+        auto tree = std::make_shared<nlohmann::json>(engine::ParseJsonOrDiscarded(asset->data));
         if (tree->is_discarded() || !tree->is_object()) {
             outcome.status = LoadResourceStatus::AssetError;
             outcome.error = "template '" + request.name + "' is not a JSON object";

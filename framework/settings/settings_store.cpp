@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 
 namespace framework {
@@ -45,7 +46,7 @@ bool SettingsStore::Load() {
         return false;
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto parsed = nlohmann::json::parse(text, nullptr, false);
+    auto parsed = engine::ParseJsonOrDiscarded(text);
     if (!parsed.is_discarded() && parsed.is_object()) {
         *values_ = std::move(parsed);
         return true;
@@ -77,7 +78,7 @@ bool SettingsStore::Save() const {
             spdlog::error("settings file '{}' cannot be written", temporary.string());
             return false;
         }
-        const std::string text = values_->dump(2);
+        const std::string text = engine::DumpJson(*values_, 2);
         const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
                              std::fflush(out) == 0 && ::fsync(::fileno(out)) == 0;
         const bool closed = std::fclose(out) == 0;

@@ -1,5 +1,6 @@
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_text.h"
 #include "game/procedures/login_res.h"
 #include "game/procedures/srv_status_res.h"
 #include "game/services/json_field.h"
@@ -7,7 +8,7 @@
 namespace {
 
 bool ParseObject(const std::string& text, nlohmann::json& into, std::string& error) {
-    into = nlohmann::json::parse(text, nullptr, false);
+    into = engine::ParseJsonOrDiscarded(text);
     if (into.is_discarded()) {
         error = "the reply is not JSON";
         return false;

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "framework/app/web_address_opener.h"
 #include "framework/network/network_events.h"
@@ -32,7 +33,7 @@ constexpr const char* kJson = ProcedureLogin::JsonContent;
 
 std::string JsonString(const std::string& value) {
     // Replace rather than throw on bytes that are not UTF-8: the value still cannot break out.
-    return nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return engine::DumpJson(value, -1, engine::InvalidUtf8::Replace);
 }
 
 void ShowBox(const std::string& content, std::function<void()> onOk) {

@@ -1,5 +1,6 @@
 #include "game/services/build_settings.h"
 
+#include "engine/core/json_text.h"
 #include "game/services/json_field.h"
 
 #include <nlohmann/json.hpp>
@@ -43,7 +44,7 @@ std::optional<BuildSettings> BuildSettings::Load(const std::filesystem::path& fi
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    const nlohmann::json root = nlohmann::json::parse(text.str(), nullptr, false);
+    const nlohmann::json root = engine::ParseJsonOrDiscarded(text.str());
     if (!root.is_object()) {
         error = "'" + file.string() + "' is not a JSON object";
         return std::nullopt;

@@ -12,6 +12,7 @@
 #include <array>
 #include <cerrno>
 
+#include "engine/core/json_text.h"
 #include "ptm/baseMsg.pb.h"
 #include "ptm/cmd.pb.h"
 #include "ptm/game.pb.h"
@@ -158,13 +159,13 @@ LoginOutcome HttpLogin(const std::string& from, const std::string& host, std::ui
                        const std::string& device, const std::string& password) {
     const nlohmann::json request{{"User", device}, {"Password", password}};
     const std::optional<HttpReply> reply =
-        HttpPost(from, host, port, "/login", request.dump(), std::chrono::seconds(2));
+        HttpPost(from, host, port, "/login", engine::DumpJson(request), std::chrono::seconds(2));
     LoginOutcome outcome;
     if (!reply) {
         return outcome;
     }
     outcome.status = reply->status;
-    const nlohmann::json json = nlohmann::json::parse(reply->body, nullptr, false);
+    const nlohmann::json json = engine::ParseJsonOrDiscarded(reply->body);
     if (reply->status == 200 && json.is_object() && json.contains("UID") &&
         json.contains("Token")) {
         outcome.ticket =

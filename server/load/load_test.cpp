@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "game/network/frame_reader.h"
 #include "game/network/msg_def.h"
@@ -570,14 +571,14 @@ bool LoadTest::Drive(Report& report) {
         }
         const nlohmann::json body{{"User", fmt::format("blastgrid-load-{}", i)},
                                   {"Password", options_.loginPassword}};
-        const auto reply = http->Post("/login", body.dump(), "application/json");
+        const auto reply = http->Post("/login", engine::DumpJson(body), "application/json");
         if (!reply || reply->status != 200) {
             spdlog::error(
                 "load test: login {} failed ({})", i,
                 reply ? std::to_string(reply->status) : httplib::to_string(reply.error()));
             return false;
         }
-        const nlohmann::json json = nlohmann::json::parse(reply->body, nullptr, false);
+        const nlohmann::json json = engine::ParseJsonOrDiscarded(reply->body);
         if (!json.is_object() || !json.contains("UID") || !json.contains("Token")) {
             spdlog::error("load test: login {} answered without UID and Token", i);
             return false;

@@ -2,9 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_text.h"
+
 bool ReadTableRows(std::string_view cfgData, const std::string& name,
                    const std::function<void(const nlohmann::json&)>& readRow) {
-    const nlohmann::json root = nlohmann::json::parse(cfgData, nullptr, false);
+    const nlohmann::json root = engine::ParseJsonOrDiscarded(cfgData);
     if (root.is_discarded() || !root.is_array()) {
         spdlog::error("config table {} does not parse: expected a JSON array of rows", name);
         return false;
