@@ -33,17 +33,21 @@ function(blastgrid_ccache_pch target)
   endif()
 endfunction()
 
-# Libraries and programs share the precompiled headers of cmake/pch.cmake; a target whose
-# sources include nlohmann/json.hpp (directly or through a header) says JSON and gets the
-# variant that holds it.
-function(blastgrid_shared_pch target json)
-  target_link_libraries(${target} PRIVATE blastgrid_pch_usage)
+# A target whose sources include nlohmann/json.hpp (directly or through a header) says JSON
+# and reuses the variant of the precompiled headers that holds it (cmake/pch.cmake).
+function(blastgrid_reuse_pch target variants json)
   if(json)
-    target_precompile_headers(${target} REUSE_FROM blastgrid_pch_json)
+    target_precompile_headers(${target} REUSE_FROM ${variants}_json)
   else()
-    target_precompile_headers(${target} REUSE_FROM blastgrid_pch)
+    target_precompile_headers(${target} REUSE_FROM ${variants})
   endif()
   blastgrid_ccache_pch(${target})
+endfunction()
+
+# Libraries and programs share the precompiled headers of cmake/pch.cmake.
+function(blastgrid_shared_pch target json)
+  target_link_libraries(${target} PRIVATE blastgrid_pch_usage)
+  blastgrid_reuse_pch(${target} blastgrid_pch "${json}")
 endfunction()
 
 # blastgrid_library(NAME [NO_UNITY] [JSON] [DEPS dep...] [SOURCES extra...])
@@ -93,12 +97,7 @@ function(blastgrid_test name)
   blastgrid_line_tables(${name})
   blastgrid_warnings(${name})
   blastgrid_unity(${name} "${ARG_NO_UNITY}")
-  if(ARG_JSON)
-    target_precompile_headers(${name} REUSE_FROM test_pch_json)
-  else()
-    target_precompile_headers(${name} REUSE_FROM test_pch)
-  endif()
-  blastgrid_ccache_pch(${name})
+  blastgrid_reuse_pch(${name} test_pch "${ARG_JSON}")
   # A test that hangs (a peer that never answers) fails in two minutes, not at ctest's default.
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 120)
