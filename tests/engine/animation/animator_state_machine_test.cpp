@@ -5,6 +5,7 @@
 
 #include "engine/animation/animator_controller.h"
 #include "engine/animation/animator_state_machine.h"
+#include "engine/core/json_text.h"
 
 namespace engine {
 namespace {
@@ -40,7 +41,7 @@ const char* kRoleController = R"({
 })";
 
 std::shared_ptr<const AnimatorController> Parse(const std::string& text, std::string& error) {
-    return ParseAnimatorController(nlohmann::json::parse(text), error);
+    return ParseAnimatorController(engine::ParseJson(text), error);
 }
 
 class RoleMachineTest : public ::testing::Test {

@@ -13,6 +13,7 @@
 #include "engine/asset/component_type_builder.h"
 #include "engine/asset/template_loader.h"
 #include "engine/core/application.h"
+#include "engine/core/json_text.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 
@@ -76,7 +77,7 @@ protected:
         body = &scene.CreateGameObject("Body", &model.GetTransform());
         auto component = registry.Find("Animator")->Create();
         (*registry.Find("Animator")->FindField("controller"))(*component,
-                                                              nlohmann::json::parse(kController));
+                                                              engine::ParseJson(kController));
         animator = static_cast<Animator*>(&model.AddComponent(std::move(component)));
     }
 
@@ -167,7 +168,7 @@ TEST(AnimationComponentsTest, BadControllerIsAFieldErrorNamingThePlace) {
     auto c = registry.Find("Animator")->Create();
     const auto& setter = *registry.Find("Animator")->FindField("controller");
     try {
-        setter(*c, nlohmann::json::parse(R"({"states": [{"name": "a", "speed": "fast"}]})"));
+        setter(*c, engine::ParseJson(R"({"states": [{"name": "a", "speed": "fast"}]})"));
         FAIL() << "no error";
     } catch (const FieldError& e) {
         EXPECT_STREQ(e.what(), "controller.states[0].speed: expected a number");

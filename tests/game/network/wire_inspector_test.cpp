@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_text.h"
 #include "game/network/msg_def.h"
 #include "ptm/baseMsg.pb.h"
 #include "ptm/cmd.pb.h"
@@ -330,7 +331,7 @@ TEST(WireDecode, ReadsBackWhatEncodeWrote) {
     const std::vector<std::string> lines = Lines(decoded.out);
     ASSERT_EQ(lines.size(), std::size(cases));
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const nlohmann::json line = nlohmann::json::parse(lines[i]);
+        const nlohmann::json line = engine::ParseJson(lines[i]);
         EXPECT_EQ(line["name"], cases[i].name);
         EXPECT_EQ(line["flag"], 0);
         const google::protobuf::Descriptor* type = MsgDef::GetMsgType(cases[i].name);
@@ -410,7 +411,7 @@ TEST(WireDecode, StreamsOfFrames) {
         EXPECT_EQ(decoded.err, c.err) << c.what;
         std::vector<std::string> names;
         for (const std::string& line : Lines(decoded.out)) {
-            names.push_back(nlohmann::json::parse(line)["name"]);
+            names.push_back(engine::ParseJson(line)["name"]);
         }
         EXPECT_EQ(names, c.names) << c.what;
     }
@@ -419,10 +420,10 @@ TEST(WireDecode, StreamsOfFrames) {
 TEST(WireDecode, KeepsTheFlagByteWithoutActingOnIt) {
     const Decoded decoded = DecodeText("040000ab22271005");
     ASSERT_TRUE(decoded.ok) << decoded.err;
-    const nlohmann::json line = nlohmann::json::parse(decoded.out);
+    const nlohmann::json line = engine::ParseJson(decoded.out);
     EXPECT_EQ(line["flag"], 0xab);
     EXPECT_EQ(line["name"], "DebugCmd");
-    EXPECT_EQ(line["message"], nlohmann::json::parse(R"({"Val":"5"})"));
+    EXPECT_EQ(line["message"], engine::ParseJson(R"({"Val":"5"})"));
 }
 
 TEST(WireDecode, AnIdRegisteredWithoutATypeIsUnknown) {
@@ -460,10 +461,10 @@ TEST(WireDecode, StreamsALongCaptureFromAnInputStream) {
     const std::vector<std::string> lines = Lines(out.str());
     ASSERT_EQ(lines.size(), kFrames + 1u);
     for (int i = 1; i <= kFrames; ++i) {
-        const nlohmann::json line = nlohmann::json::parse(lines[i - 1]);
+        const nlohmann::json line = engine::ParseJson(lines[i - 1]);
         ASSERT_EQ(line["message"]["entityID"], std::to_string(i)) << lines[i - 1];
     }
-    const nlohmann::json last = nlohmann::json::parse(lines.back());
+    const nlohmann::json last = engine::ParseJson(lines.back());
     EXPECT_EQ(last["name"], "PropsSyncClient");
     EXPECT_EQ(last["message"]["Data"].get<std::string>().size(), 133336u);  // base64 of 100000
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/core/json_text.h"
 #include "framework/app/device_identity.h"
 #include "framework/procedure/procedure_manager.h"
 #include "framework/ui/ui_form.h"
@@ -399,7 +400,7 @@ TEST(ProcedureLoginText, LoginBodyIsFixedTextThatNoValueCanBreak) {
     EXPECT_EQ(ProcedureLogin::LoginBody("abc-123", "Bg7kQ2mX9pLd"),
               R"({"User":"abc-123", "Password":"Bg7kQ2mX9pLd"})");
     const std::string hostile = R"(x", "Password":"stolen)";
-    const auto parsed = nlohmann::json::parse(ProcedureLogin::LoginBody(hostile, "pw"));
+    const auto parsed = engine::ParseJson(ProcedureLogin::LoginBody(hostile, "pw"));
     EXPECT_EQ(parsed.size(), 2u);
     EXPECT_EQ(parsed["User"], hostile);
     EXPECT_EQ(parsed["Password"], "pw");

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_text.h"
 #include "framework/event/event_pool.h"
 #include "framework/resource/resource_manager.h"
 #include "game/services/xml_localization_helper.h"
@@ -45,7 +46,7 @@ TEST(LayoutKeysTest, EveryKeyOfTheFormsAndMessagesIsInEveryDictionary) {
     std::set<std::string> keys{"UIMsgBox.Disconnect"};
     for (const char* form : {"UIMsgBox", "UISetNamePanel"}) {
         const auto layout =
-            nlohmann::json::parse(ReadFile(kAssets / "UI" / (std::string(form) + ".morv")));
+            engine::ParseJson(ReadFile(kAssets / "UI" / (std::string(form) + ".morv")));
         CollectKeys(layout, keys);
     }
     ASSERT_GT(keys.size(), 1u);
