@@ -83,12 +83,18 @@ function(blastgrid_executable name)
   blastgrid_shared_pch(${name} "${ARG_JSON}")
 endfunction()
 
-# One GoogleTest program per tests/ folder, named after the folder it mirrors. JSON as for
+# One GoogleTest program per tests/ folder, named after the folder it mirrors, or, with RECURSE,
+# one for the folder and all below it (a layer of small folders, so that they share compilation
+# units instead of each parsing the same headers and linking a program of its own). JSON as for
 # blastgrid_library: the test's precompiled header with nlohmann/json.hpp.
-# blastgrid_test(NAME [NO_UNITY] [JSON] [DEPS dep...])
+# blastgrid_test(NAME [NO_UNITY] [JSON] [RECURSE] [DEPS dep...])
 function(blastgrid_test name)
-  cmake_parse_arguments(ARG "NO_UNITY;JSON" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "NO_UNITY;JSON;RECURSE" "" "DEPS" ${ARGN})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main blastgrid_pch_usage)
   target_compile_definitions(${name} PRIVATE BLASTGRID_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -4,15 +4,11 @@
 
 #include <string>
 
+#include "tests/support/expect_vector.h"
+
 namespace {
 
 using namespace engine;
-
-void ExpectNear(const Vector3& actual, const Vector3& expected, float eps = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, eps);
-    EXPECT_NEAR(actual.y, expected.y, eps);
-    EXPECT_NEAR(actual.z, expected.z, eps);
-}
 
 // Same rotation (q and -q are one rotation).
 void ExpectSameRotation(const Quaternion& a, const Quaternion& b) {

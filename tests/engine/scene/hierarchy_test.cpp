@@ -6,6 +6,8 @@
 #include "engine/core/application.h"
 #include "engine/scene/scene.h"
 
+#include "tests/support/expect_vector.h"
+
 namespace {
 
 using namespace engine;
@@ -14,12 +16,6 @@ struct Marker : Cloneable<Marker> {
     int id = 0;
 };
 struct Other : Cloneable<Other> {};
-
-void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 class Hierarchy : public ::testing::Test {
 protected:

@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using framework::UIManager;
 
-std::vector<std::string>* journal = nullptr;
+std::vector<std::string>* uiJournal = nullptr;
 
 // Writes every callback as "<form asset name>.<callback>".
 class RecordingForm : public engine::Cloneable<RecordingForm, framework::UIFormLogic> {
@@ -33,7 +33,7 @@ public:
     }
 
 private:
-    void Log(const std::string& what) { journal->push_back(GetGameObject().Name() + "." + what); }
+    void Log(const std::string& what) { uiJournal->push_back(GetGameObject().Name() + "." + what); }
 };
 
 class FormHelper : public framework::IUIFormHelper {
@@ -60,13 +60,13 @@ private:
 
 class RecordingGroupHelper : public framework::IUIGroupHelper {
 public:
-    void SetDepth(int depth) override { journal->push_back("group " + std::to_string(depth)); }
+    void SetDepth(int depth) override { uiJournal->push_back("group " + std::to_string(depth)); }
 };
 
 class UIManagerTest : public testing::Test {
 protected:
     void SetUp() override {
-        journal = &lines;
+        uiJournal = &lines;
         fs::create_directories(root / "UI");
         for (const char* name : {"A", "B", "C"}) {
             std::ofstream(root / "UI" / (std::string(name) + ".morv"))

@@ -69,13 +69,13 @@ TEST_F(DefaultCallbackTest, TextureBecomesTheMaterialsMainTex) {
 
 TEST_F(DefaultCallbackTest, AFileThatIsNoImageLogsOneLineThroughTheFailureCallback) {
     auto material = std::make_shared<engine::Material>();
-    resources.LoadAsset("Assets/CMakeLists.txt", AssetType::Texture,
+    resources.LoadAsset("Assets/resource_manager_test.cpp", AssetType::Texture,
                         Callbacks(&DefaultCallback::OnLoadAndSetMainTex), material);
     resources.Update();
     EXPECT_EQ(log.Lines(),
-              (std::vector<std::string>{
-                  "error Assets/CMakeLists.txt : texture 'Assets/CMakeLists.txt': not a PNG "
-                  "image (unknown image type)"}));
+              (std::vector<std::string>{"error Assets/resource_manager_test.cpp : texture "
+                                        "'Assets/resource_manager_test.cpp': not a PNG "
+                                        "image (unknown image type)"}));
     EXPECT_EQ(material->GetTexture("_MainTex"), nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/expect_vector.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -13,12 +14,6 @@ using engine::Quaternion;
 using engine::Vector3;
 
 constexpr float kFrame = 1.0f / 60.0f;
-
-void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 void Add(SyncBuffer& buffer, float t, const Vector3& pos, const Vector3& velocity,
          float yaw = 0.0f) {
