@@ -8,41 +8,26 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 // What end-to-end tests need to run the client and the server as processes on loopback.
 namespace client_process {
 
-// A port that was free a moment ago, below the kernel's range for the local ends of outgoing
-// connections: a port from that range can become the local end of any other test's connection
-// before the process under test binds it.
+// A port that was free a moment ago.
 inline int FreePort() {
-    int ephemeralLow = 32768;
-    std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> ephemeralLow;
-    static std::mt19937 pick{std::random_device{}()};
-    std::uniform_int_distribution<int> candidates(10000, std::max(10000, ephemeralLow - 1));
-    int port = 0;
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        port = candidates(pick);
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        ::close(fd);
-        if (free) {
-            break;
-        }
-    }
-    return port;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
 }
 
 inline std::string ReadAll(FILE* pipe) {
