@@ -86,6 +86,9 @@ std::vector<std::string> LogLevelNames() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A closed socket or pipe fails the write with EPIPE instead of ending the client: the HTTP
+    // client's library writes without MSG_NOSIGNAL, so a peer closing first raised SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     CommandLine cli("blastgrid: the Blastgrid client");
     bool headless = false;
     std::optional<std::uint64_t> frames;

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <iostream>
 #include <optional>
 #include <vector>
@@ -7,6 +8,9 @@
 #include "server/server_options.h"
 
 int main(int argc, char** argv) {
+    // The HTTP client's library writes without MSG_NOSIGNAL: a server closing first would end the
+    // load test with SIGPIPE instead of failing that write with EPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     LoadTestOptions options;
     options.loginPassword = kDefaultLoginPassword;
     std::vector<int> curve;

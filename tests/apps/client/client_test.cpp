@@ -553,6 +553,16 @@ TEST_F(ClientTest, ConsoleLogLevelLeavesTheDumpsLogWhole) {
     }
 }
 
+// A reader that went away fails the client's writes with EPIPE; SIGPIPE would end the client
+// mid-run, as a peer closing an HTTP connection under its write did.
+TEST_F(ClientTest, AReaderThatGoesAwayDoesNotEndTheClient) {
+    const fs::path script = Script(Command("--headless --fast --frames 30") +
+                                       " | head -c 1 >/dev/null\nexit ${PIPESTATUS[0]}\n",
+                                   "closed_reader.sh");
+    const RunResult run = RunShell("bash '" + script.string() + "'");
+    EXPECT_EQ(run.status, 0);
+}
+
 TEST_F(ClientTest, BotsOptionReachesTheEmbeddedServer) {
     const RunResult run = Run("--headless --fast --frames 1 --bots 2");
     ASSERT_EQ(run.status, 0) << run.output;
